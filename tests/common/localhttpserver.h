@@ -1,0 +1,98 @@
+#pragma once
+
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests: answers each path with a fixed status and
+// body, or stays silent to show what a hanging server does to the client.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace cvxtest {
+
+class LocalHttpServer : public QObject {
+public:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/octet-stream";
+        bool silent = false;       // accept the connection, never answer
+        int dropAfterBytes = -1;   // send the header and this many body bytes, then close
+    };
+
+    explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent) {
+        mServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&mServer, &QTcpServer::newConnection, this, [this] { accept(); });
+    }
+
+    quint16 port() const { return mServer.serverPort(); }
+    QUrl url(const QString &path = {}) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+    void setRoute(const QString &path, Route route) { mRoutes.insert(path, std::move(route)); }
+    void setRoute(const QString &path, int status, const QByteArray &body) {
+        Route r;
+        r.status = status;
+        r.body = body;
+        mRoutes.insert(path, r);
+    }
+    const QStringList &requestedPaths() const { return mRequested; }
+
+private:
+    void accept() {
+        while (QTcpSocket *socket = mServer.nextPendingConnection()) {
+            socket->setParent(this);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        }
+    }
+
+    void serve(QTcpSocket *socket) {
+        QByteArray &buffer = mBuffers[socket];
+        buffer += socket->readAll();
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            return;
+        }
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        mBuffers.remove(socket);
+        const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
+        mRequested << path;
+        Route route;
+        if (mRoutes.contains(path)) {
+            route = mRoutes.value(path);
+        } else {
+            route.status = 404;
+            route.body = "not found";
+        }
+        if (route.silent) {
+            return;
+        }
+        QByteArray header = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
+        header += "Content-Type: " + route.contentType + "\r\n";
+        header += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        header += "Connection: close\r\n\r\n";
+        socket->write(header);
+        if (route.dropAfterBytes >= 0) {
+            socket->write(route.body.left(route.dropAfterBytes));
+            socket->flush();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(route.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer mServer;
+    QHash<QString, Route> mRoutes;
+    QHash<QTcpSocket *, QByteArray> mBuffers;
+    QStringList mRequested;
+};
+
+} // namespace cvxtest
