@@ -1,0 +1,214 @@
+#include "common/testmain.h"
+
+#include "core/settings/settingskit.h"
+#include "platform/errors.h"
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Reads one value from a settings file through a connection of the test's own.
+QVariant scalar(const QString &file, const QString &sql) {
+    QVariant result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery query(db);
+        if (query.exec(sql) && query.next()) {
+            result = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return result;
+}
+
+template <typename Exception> QString messageOf(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+} // namespace
+
+class SettingsKitTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir mDir;
+    QString file(const QString &name = QStringLiteral("s.sqlite")) const { return mDir.filePath(name); }
+
+private slots:
+    void init() { QDir(mDir.path()).removeRecursively(), QDir().mkpath(mDir.path()); }
+
+    void identifierRules() {
+        QCOMPARE(messageOf<InvalidArgumentException>([] { SettingsKit(QStringLiteral("   "), {}, {}); }),
+                 QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
+        // A given file still needs an identifier, but creates no folder.
+        QCOMPARE(messageOf<InvalidArgumentException>([this] { SettingsKit(QString(), {}, {}, file()); }),
+                 QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
+        const QString folder = QDir(applicationDataFolder()).filePath(QStringLiteral("com.example.given"));
+        QDir(folder).removeRecursively();
+        SettingsKit given(QStringLiteral("com.example.given"), QStringLiteral("ignored.sqlite"), {}, file());
+        QCOMPARE(given.databaseFile(), file());
+        QVERIFY(QFileInfo::exists(file()));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void defaultLocation_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("expectedRelative");
+        QTest::newRow("default file") << "com.example.one" << "" << "com.example.one/settings.sqlite";
+        QTest::newRow("blanks trimmed") << "  com.example.two \t" << "" << "com.example.two/settings.sqlite";
+        QTest::newRow("named file") << "com.example.three" << "other.db" << "com.example.three/other.db";
+    }
+    void defaultLocation() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, fileName);
+        QFETCH(QString, expectedRelative);
+        const QString expected = QDir(applicationDataFolder()).filePath(expectedRelative);
+        QFile::remove(expected);
+        {
+            SettingsKit store(identifier, fileName, {});
+            QCOMPARE(store.databaseFile(), expected);
+            store.Value(QStringLiteral("k"), QStringLiteral("v"));
+        }
+        QVERIFY(QFileInfo::exists(expected));
+        QFile::remove(expected);
+    }
+
+    void newFileGetsTableWalAndUserVersion() {
+        {
+            SettingsKit store(QStringLiteral("id"), {}, {}, file());
+            QCOMPARE(scalar(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        }
+        QCOMPARE(scalar(file(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'keystore'")).toString(),
+                 QStringLiteral("CREATE TABLE \"keystore\" (\"key\" TEXT UNIQUE, \"value\" TEXT)"));
+        QCOMPARE(scalar(file(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    void existingFileIsReopenedAsItIs() {
+        {
+            SettingsKit store(QStringLiteral("id"), {}, {}, file());
+            store.Value(QStringLiteral("kept"), QStringLiteral("yes"));
+        }
+        scalar(file(), QStringLiteral("PRAGMA user_version = 7"));
+        SettingsKit again(QStringLiteral("id"), {}, {}, file());
+        QCOMPARE(again.Lookup(QStringLiteral("kept"), {}).toString(), QStringLiteral("yes"));
+        QCOMPARE(scalar(file(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    void fileWithoutKeystoreIsNotRepaired() {
+        scalar(file(), QStringLiteral("CREATE TABLE other (x)"));
+        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        QVERIFY(messageOf<DatabaseException>([&] { store.Value(QStringLiteral("k"), 1); }).contains(
+            QStringLiteral("no such table")));
+    }
+
+    void corruptFileRaisesDatabaseError() {
+        QFile junk(file());
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, SettingsKit(QStringLiteral("id"), {}, {}, file()));
+    }
+
+    void encryptionKeyIsRefusedNotIgnored() {
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, SettingsKit(QStringLiteral("id"), {}, QStringLiteral("k"), file()));
+        QVERIFY(!QFileInfo::exists(file()));
+    }
+
+    void readAndWrite() {
+        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        QCOMPARE(store.Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")).toString(), QStringLiteral("Auto"));
+        QVERIFY(!store.HasKey(QStringLiteral("colorMode")));
+        store.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        store.Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
+        QCOMPARE(scalar(file(), QStringLiteral("SELECT COUNT(*) FROM keystore")).toInt(), 1);
+        QVERIFY(store.HasKey(QStringLiteral("colorMode")));
+        QCOMPARE(store.Value(QStringLiteral("colorMode")).toString(), QStringLiteral("Light"));
+        QVERIFY(!store.HasKey(QStringLiteral("COLORMODE")));
+
+        const QJsonObject bounds{{QStringLiteral("left"), 10}, {QStringLiteral("maximized"), false}};
+        store.Value(QStringLiteral("windowMain.bounds"), bounds);
+        QCOMPARE(store.Lookup(QStringLiteral("windowMain.bounds"), QStringLiteral("{}")).toString(),
+                 QStringLiteral("{\"left\":10,\"maximized\":false}"));
+        store.Value(QStringLiteral("n"), 42);
+        QCOMPARE(store.Value(QStringLiteral("n")).toString(), QStringLiteral("42"));
+
+        const QString hostile = QStringLiteral("x'; DROP TABLE keystore; --");
+        store.Value(hostile, hostile);
+        QCOMPARE(store.Value(hostile).toString(), hostile);
+        store.Value(QStringLiteral("  "), QStringLiteral("blank key is a key"));
+        QVERIFY(store.HasKey(QStringLiteral("  ")));
+
+        QCOMPARE(messageOf<KeyNotFoundException>([&] { store.Value(QStringLiteral("missing")); }),
+                 QStringLiteral("Key 'missing' not found in SettingsKit.Value"));
+        store.RemoveKey(QStringLiteral("n"));
+        store.RemoveKey(QStringLiteral("never there"));
+        QVERIFY(!store.HasKey(QStringLiteral("n")));
+    }
+
+    void keyPositions() {
+        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        QCOMPARE(store.LastIndex(), -1);
+        QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, store.KeyAt(0));
+        for (const char *key : {"a", "b", "c"}) {
+            store.Value(QString::fromLatin1(key), 1);
+        }
+        QCOMPARE(store.LastIndex(), 2);
+        QStringList keys;
+        for (qint64 i = 0; i <= store.LastIndex(); ++i) {
+            keys << store.KeyAt(i);
+        }
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"a", "b", "c"}));
+        QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, store.KeyAt(-1));
+        QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, store.KeyAt(store.LastIndex() + 1));
+        store.RemoveAll();
+        QCOMPARE(store.LastIndex(), -1);
+    }
+
+    void emptyKeysAreRefusedFirst() {
+        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        store.Delete();
+        QCOMPARE(messageOf<InvalidArgumentException>([&] { store.Value(QString(), 1); }),
+                 QStringLiteral("Key cannot be empty in SettingsKit.Value"));
+        QCOMPARE(messageOf<InvalidArgumentException>([&] { store.RemoveKey(QString()); }),
+                 QStringLiteral("Key cannot be empty in SettingsKit.RemoveKey"));
+    }
+
+    void deletedStore() {
+        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        store.Value(QStringLiteral("k"), QStringLiteral("v"));
+        store.Delete();
+        QVERIFY(!QFileInfo::exists(file()));
+        QCOMPARE(messageOf<KeyNotFoundException>([&] { store.HasKey(QStringLiteral("k")); }),
+                 QStringLiteral("Key 'k' not found in SettingsKit.HasKey"));
+        QCOMPARE(store.Lookup(QStringLiteral("k"), QStringLiteral("d")).toString(), QStringLiteral("d"));
+        QVERIFY(store.Value(QStringLiteral("k")).isNull());
+        QCOMPARE(store.KeyAt(0), QString());
+        QCOMPARE(store.LastIndex(), -1);
+        const QString unavailable = QStringLiteral("Database is not currently available for writing.");
+        QCOMPARE(messageOf<DatabaseException>([&] { store.Value(QStringLiteral("k"), 1); }), unavailable);
+        QCOMPARE(messageOf<DatabaseException>([&] { store.RemoveKey(QStringLiteral("k")); }), unavailable);
+        QCOMPARE(messageOf<DatabaseException>([&] { store.RemoveAll(); }), unavailable);
+        QVERIFY_THROWS_EXCEPTION(RuntimeException, store.Delete());
+    }
+};
+
+CVX_TEST_MAIN(SettingsKitTest)
+#include "tst_settingskit.moc"
