@@ -23,6 +23,8 @@ qint64 MicrosecondClock::now() {
     return timer.nsecsElapsed() / 1000;
 }
 
-void MicrosecondClock::setSource(std::function<qint64()> source) { sourceSlot() = std::move(source); }
+void MicrosecondClock::setSource(std::function<qint64()> source) {
+    sourceSlot() = std::move(source);
+}
 
 } // namespace platform

@@ -35,6 +35,8 @@ QString Color::toText() const {
         .replace(QLatin1String("&C"), QLatin1String("&c"));
 }
 
-QColor ColorGroup::current() const { return DarkMode::isDark() ? dark : light; }
+QColor ColorGroup::current() const {
+    return DarkMode::isDark() ? dark : light;
+}
 
 } // namespace platform

@@ -46,7 +46,9 @@ struct ColorGroup {
     QColor current() const;
     QColor forAppearance(bool darkAppearance) const { return darkAppearance ? dark : light; }
 
-    friend bool operator==(const ColorGroup &a, const ColorGroup &b) { return a.light == b.light && a.dark == b.dark; }
+    friend bool operator==(const ColorGroup &a, const ColorGroup &b) {
+        return a.light == b.light && a.dark == b.dark;
+    }
     friend bool operator!=(const ColorGroup &a, const ColorGroup &b) { return !(a == b); }
 };
 

@@ -35,8 +35,8 @@ DarkMode &DarkMode::instance() {
 DarkMode::DarkMode() {
     mPortalScheme = readPortalScheme();
     QDBusConnection::sessionBus().connect(QLatin1String(portalService), QLatin1String(portalPath),
-                                          QLatin1String(portalInterface), QStringLiteral("SettingChanged"), this,
-                                          SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+                                          QLatin1String(portalInterface), QStringLiteral("SettingChanged"),
+                                          this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
     if (qApp) {
         qApp->installEventFilter(this);
     }
@@ -48,8 +48,9 @@ std::optional<int> DarkMode::readPortalScheme() const {
     if (!bus.isConnected()) {
         return std::nullopt;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(portalService), QLatin1String(portalPath),
-                                                       QLatin1String(portalInterface), QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(portalService), QLatin1String(portalPath),
+                                       QLatin1String(portalInterface), QStringLiteral("Read"));
     call << QLatin1String(appearanceNamespace) << QLatin1String(colorSchemeKey);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -71,7 +72,9 @@ bool DarkMode::query() const {
     return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-bool DarkMode::isDark() { return instance().query(); }
+bool DarkMode::isDark() {
+    return instance().query();
+}
 
 void DarkMode::setOverride(std::optional<bool> dark) {
     instance().mOverride = dark;

@@ -26,7 +26,8 @@ void Desktop::setUrlHandlerForTesting(std::function<void(const QUrl &)> handler)
 }
 
 void showMessage(QWidget *parent, const QString &text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -14,7 +14,8 @@ void EdgeLockLayout::place(QWidget *control, const QRect &designGeometry, EdgeLo
     control->setGeometry(lockedGeometry(designGeometry, locks, mDesignSize, mContainer->size()));
 }
 
-QRect EdgeLockLayout::lockedGeometry(const QRect &design, EdgeLocks locks, QSize designSize, QSize containerSize) {
+QRect EdgeLockLayout::lockedGeometry(const QRect &design, EdgeLocks locks, QSize designSize,
+                                     QSize containerSize) {
     const int dx = containerSize.width() - designSize.width();
     const int dy = containerSize.height() - designSize.height();
     QRect r = design;

@@ -15,8 +15,12 @@ enum class EdgeLock { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8 };
 Q_DECLARE_FLAGS(EdgeLocks, EdgeLock)
 Q_DECLARE_OPERATORS_FOR_FLAGS(EdgeLocks)
 
-constexpr EdgeLocks lockLeftTop() { return EdgeLocks(EdgeLock::Left) | EdgeLock::Top; }
-constexpr EdgeLocks lockAll() { return EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right | EdgeLock::Bottom; }
+constexpr EdgeLocks lockLeftTop() {
+    return EdgeLocks(EdgeLock::Left) | EdgeLock::Top;
+}
+constexpr EdgeLocks lockAll() {
+    return EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right | EdgeLock::Bottom;
+}
 
 // Absolute placement for controls laid out from a stored layout. Each control keeps its
 // distance to every locked edge of its container as the container is resized; locked on

@@ -50,8 +50,8 @@ RuntimeException::RuntimeException(QString message, int errorNumber)
       mWhat(mMessage.toUtf8()) {}
 
 RuntimeException::RuntimeException(QString kind, QString message, int errorNumber)
-    : mKind(std::move(kind)), mMessage(std::move(message)), mErrorNumber(errorNumber), mStack(captureStack(3)),
-      mWhat(mMessage.toUtf8()) {}
+    : mKind(std::move(kind)), mMessage(std::move(message)), mErrorNumber(errorNumber),
+      mStack(captureStack(3)), mWhat(mMessage.toUtf8()) {}
 
 RuntimeException::RuntimeException(QString message, int errorNumber, QStringList stack)
     : mMessage(std::move(message)), mErrorNumber(errorNumber), mStack(std::move(stack)),

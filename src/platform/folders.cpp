@@ -29,7 +29,8 @@ QString privateTempFolder() {
         throw IOException(QStringLiteral("Unable to read the temporary folder %1.").arg(path), errno);
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        throw IOException(QStringLiteral("The temporary folder %1 is not a folder of this user.").arg(path), 0);
+        throw IOException(QStringLiteral("The temporary folder %1 is not a folder of this user.").arg(path),
+                          0);
     }
     if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
         throw IOException(QStringLiteral("Unable to make the temporary folder %1 private.").arg(path), errno);

@@ -22,7 +22,8 @@ std::exception_ptr normalised(std::exception_ptr error) {
     } catch (const RuntimeException &) {
         return error;
     } catch (const std::exception &other) {
-        return std::make_exception_ptr(RuntimeException(QString::fromLocal8Bit(other.what()), 0, captureStack(3)));
+        return std::make_exception_ptr(
+            RuntimeException(QString::fromLocal8Bit(other.what()), 0, captureStack(3)));
     } catch (...) {
         return std::make_exception_ptr(RuntimeException(QStringLiteral("Unknown error"), 0, captureStack(3)));
     }
@@ -47,13 +48,16 @@ void deliver(std::exception_ptr error) {
 
 } // namespace
 
-void setUnhandledErrorHandler(UnhandledErrorHandler handler) { handlerSlot() = std::move(handler); }
+void setUnhandledErrorHandler(UnhandledErrorHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 void reportUnhandled(std::exception_ptr error) {
     std::exception_ptr converted = normalised(error);
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [converted] { deliver(converted); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [converted] { deliver(converted); }, Qt::QueuedConnection);
         return;
     }
     deliver(converted);

@@ -17,15 +17,18 @@ void WindowRegistry::track(QWidget *window) {
     }
     window->removeEventFilter(this);
     window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this] { setOpen(nullptr, false); });
     setOpen(window, true);
 }
 
 int WindowRegistry::openWindowCount() const {
-    return int(std::count_if(mOpen.begin(), mOpen.end(), [](const QPointer<QWidget> &w) { return !w.isNull(); }));
+    return int(
+        std::count_if(mOpen.begin(), mOpen.end(), [](const QPointer<QWidget> &w) { return !w.isNull(); }));
 }
 
 bool WindowRegistry::isOpen(const QWidget *window) const {
-    return std::any_of(mOpen.begin(), mOpen.end(), [window](const QPointer<QWidget> &w) { return w == window; });
+    return std::any_of(mOpen.begin(), mOpen.end(),
+                       [window](const QPointer<QWidget> &w) { return w == window; });
 }
 
 void WindowRegistry::setOpen(QWidget *window, bool open) {
@@ -43,18 +46,15 @@ bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::Close:
-        // Qt hides a window right after an accepted close, within the same call; a refused
-        // close sends no Hide. So remember the close until the event loop turns.
-        mClosing = window;
-        QMetaObject::invokeMethod(this, [this] { mClosing.clear(); }, Qt::QueuedConnection);
-        break;
-    case QEvent::Hide:
-        if (mClosing == window) {
-            mClosing.clear();
+    case QEvent::Close: {
+        // Let the window answer first, so that only an accepted close removes it; Qt reads
+        // the answer from the event once the filter has consumed it.
+        static_cast<QObject *>(window)->event(event);
+        if (event->isAccepted()) {
             setOpen(window, false);
         }
-        break;
+        return true;
+    }
     case QEvent::Show:
         setOpen(window, true);
         break;

@@ -27,7 +27,6 @@ private:
     void setOpen(QWidget *window, bool open);
 
     std::vector<QPointer<QWidget>> mOpen;
-    QPointer<QWidget> mClosing;
 };
 
 } // namespace platform

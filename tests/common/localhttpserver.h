@@ -21,8 +21,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
-        bool silent = false;       // accept the connection, never answer
-        int dropAfterBytes = -1;   // send the header and this many body bytes, then close
+        bool silent = false;     // accept the connection, never answer
+        int dropAfterBytes = -1; // send the header and this many body bytes, then close
     };
 
     explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent) {

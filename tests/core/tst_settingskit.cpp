@@ -71,9 +71,15 @@ private slots:
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("expectedRelative");
-        QTest::newRow("default file") << "com.example.one" << "" << "com.example.one/settings.sqlite";
-        QTest::newRow("blanks trimmed") << "  com.example.two \t" << "" << "com.example.two/settings.sqlite";
-        QTest::newRow("named file") << "com.example.three" << "other.db" << "com.example.three/other.db";
+        QTest::newRow("default file") << "com.example.one"
+                                      << ""
+                                      << "com.example.one/settings.sqlite";
+        QTest::newRow("blanks trimmed") << "  com.example.two \t"
+                                        << ""
+                                        << "com.example.two/settings.sqlite";
+        QTest::newRow("named file") << "com.example.three"
+                                    << "other.db"
+                                    << "com.example.three/other.db";
     }
     void defaultLocation() {
         QFETCH(QString, identifier);
@@ -95,7 +101,8 @@ private slots:
             SettingsKit store(QStringLiteral("id"), {}, {}, file());
             QCOMPARE(scalar(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         }
-        QCOMPARE(scalar(file(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'keystore'")).toString(),
+        QCOMPARE(scalar(file(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'keystore'"))
+                     .toString(),
                  QStringLiteral("CREATE TABLE \"keystore\" (\"key\" TEXT UNIQUE, \"value\" TEXT)"));
         QCOMPARE(scalar(file(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
     }
@@ -114,8 +121,9 @@ private slots:
     void fileWithoutKeystoreIsNotRepaired() {
         scalar(file(), QStringLiteral("CREATE TABLE other (x)"));
         SettingsKit store(QStringLiteral("id"), {}, {}, file());
-        QVERIFY(messageOf<DatabaseException>([&] { store.Value(QStringLiteral("k"), 1); }).contains(
-            QStringLiteral("no such table")));
+        QVERIFY(messageOf<DatabaseException>([&] {
+                    store.Value(QStringLiteral("k"), 1);
+                }).contains(QStringLiteral("no such table")));
     }
 
     void corruptFileRaisesDatabaseError() {
@@ -127,13 +135,15 @@ private slots:
     }
 
     void encryptionKeyIsRefusedNotIgnored() {
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, SettingsKit(QStringLiteral("id"), {}, QStringLiteral("k"), file()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException,
+                                 SettingsKit(QStringLiteral("id"), {}, QStringLiteral("k"), file()));
         QVERIFY(!QFileInfo::exists(file()));
     }
 
     void readAndWrite() {
         SettingsKit store(QStringLiteral("id"), {}, {}, file());
-        QCOMPARE(store.Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")).toString(), QStringLiteral("Auto"));
+        QCOMPARE(store.Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")).toString(),
+                 QStringLiteral("Auto"));
         QVERIFY(!store.HasKey(QStringLiteral("colorMode")));
         store.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
         store.Value(QStringLiteral("colorMode"), QStringLiteral("Light"));

@@ -31,8 +31,10 @@ private slots:
     void schedulingAgainReplacesThePendingCall() {
         DeferredCall call;
         QStringList seen;
-        call.schedule<QString>(1, [&](QString v) { seen << v; }, QStringLiteral("first"));
-        call.schedule<QString>(1, [&](QString v) { seen << v; }, QStringLiteral("second"));
+        call.schedule<QString>(
+            1, [&](QString v) { seen << v; }, QStringLiteral("first"));
+        call.schedule<QString>(
+            1, [&](QString v) { seen << v; }, QStringLiteral("second"));
         QTRY_COMPARE(seen, QStringList{QStringLiteral("second")});
     }
 

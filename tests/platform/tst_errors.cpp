@@ -10,7 +10,9 @@
 using namespace platform;
 
 namespace {
-[[noreturn]] void throwFromNamedFunction() { throw IOException(QStringLiteral("disk gone"), 5); }
+[[noreturn]] void throwFromNamedFunction() {
+    throw IOException(QStringLiteral("disk gone"), 5);
+}
 } // namespace
 
 class ErrorsTest : public QObject {
@@ -39,9 +41,9 @@ private slots:
     void everyKindIsARuntimeException_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("kind");
-        const QStringList kinds = {"InvalidArgumentException", "KeyNotFoundException", "OutOfBoundsException",
-                                   "IOException", "DatabaseException", "NetworkException", "XmlException",
-                                   "NilObjectException"};
+        const QStringList kinds = {
+            "InvalidArgumentException", "KeyNotFoundException", "OutOfBoundsException", "IOException",
+            "DatabaseException",        "NetworkException",     "XmlException",         "NilObjectException"};
         for (int i = 0; i < kinds.size(); ++i) {
             QTest::newRow(qPrintable(kinds[i])) << i << kinds[i];
         }
@@ -52,14 +54,22 @@ private slots:
         const QString m = QStringLiteral("m");
         try {
             switch (which) {
-            case 0: throw InvalidArgumentException(m);
-            case 1: throw KeyNotFoundException(m);
-            case 2: throw OutOfBoundsException(m);
-            case 3: throw IOException(m);
-            case 4: throw DatabaseException(m);
-            case 5: throw NetworkException(m);
-            case 6: throw XmlException(m);
-            default: throw NilObjectException(m);
+            case 0:
+                throw InvalidArgumentException(m);
+            case 1:
+                throw KeyNotFoundException(m);
+            case 2:
+                throw OutOfBoundsException(m);
+            case 3:
+                throw IOException(m);
+            case 4:
+                throw DatabaseException(m);
+            case 5:
+                throw NetworkException(m);
+            case 6:
+                throw XmlException(m);
+            default:
+                throw NilObjectException(m);
             }
         } catch (const RuntimeException &e) {
             QCOMPARE(e.kind(), kind);
@@ -90,7 +100,8 @@ private slots:
             reportThread = QThread::currentThread();
             mReports << e;
         });
-        std::unique_ptr<QThread> worker(QThread::create([] { guarded([] { throw NetworkException(QStringLiteral("w")); }); }));
+        std::unique_ptr<QThread> worker(
+            QThread::create([] { guarded([] { throw NetworkException(QStringLiteral("w")); }); }));
         worker->start();
         worker->wait();
         QTRY_COMPARE(mReports.size(), 1);

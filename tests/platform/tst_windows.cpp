@@ -81,8 +81,9 @@ private slots:
     }
 
     void shrinkingNeverGivesNegativeSizes() {
-        QCOMPARE(EdgeLockLayout::lockedGeometry(QRect(0, 0, 30, 30), lockAll(), QSize(100, 100), QSize(10, 10)),
-                 QRect(0, 0, 0, 0));
+        QCOMPARE(
+            EdgeLockLayout::lockedGeometry(QRect(0, 0, 30, 30), lockAll(), QSize(100, 100), QSize(10, 10)),
+            QRect(0, 0, 0, 0));
     }
 
     void toolWindowFlag() {

@@ -80,7 +80,8 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
                          const QString &encryptionKey, const QString &databaseFile) {
     const QString identifier = applicationIdentifier.trimmed();
     if (identifier.isEmpty()) {
-        throw InvalidArgumentException(QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
+        throw InvalidArgumentException(
+            QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
     }
     if (!databaseFile.isEmpty()) {
         mFile = databaseFile;
@@ -113,10 +114,12 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
             throwDatabaseError(db.lastError());
         }
         if (isNew) {
-            execStatement(db, QStringLiteral("CREATE TABLE \"keystore\" (\"key\" TEXT UNIQUE, \"value\" TEXT)"));
+            execStatement(db,
+                          QStringLiteral("CREATE TABLE \"keystore\" (\"key\" TEXT UNIQUE, \"value\" TEXT)"));
         }
         execStatement(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        execStatement(db, QStringLiteral("PRAGMA user_version = ") + QString::number(1) + QStringLiteral(";"));
+        execStatement(db,
+                      QStringLiteral("PRAGMA user_version = ") + QString::number(1) + QStringLiteral(";"));
     } catch (...) {
         db.close();
         db = QSqlDatabase();
@@ -136,7 +139,9 @@ SettingsKit::~SettingsKit() {
     }
 }
 
-QSqlDatabase SettingsKit::connection() const { return QSqlDatabase::database(mConnectionName, false); }
+QSqlDatabase SettingsKit::connection() const {
+    return QSqlDatabase::database(mConnectionName, false);
+}
 
 bool SettingsKit::dbAvailable() const {
     return !mConnectionName.isEmpty() && QSqlDatabase::contains(mConnectionName) && connection().isOpen();
@@ -196,7 +201,8 @@ void SettingsKit::Value(const QString &key, const QVariant &value) {
         throw InvalidArgumentException(QStringLiteral("Key cannot be empty in SettingsKit.Value"));
     }
     requireWritable();
-    QSqlQuery query = prepared(connection(), QStringLiteral("INSERT OR REPLACE INTO keystore (key, value) VALUES (?,?);"));
+    QSqlQuery query =
+        prepared(connection(), QStringLiteral("INSERT OR REPLACE INTO keystore (key, value) VALUES (?,?);"));
     query.addBindValue(key);
     query.addBindValue(textOf(value));
     exec(query);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/updatechecker.h"
+#include "platform/unhandled.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class SettingsKit;
+
+// The application object: version data, the settings store, the one database manager
+// window, the menu commands, the update check and the report of unhandled errors.
+class App : public platform::GuardedApplication {
+    Q_OBJECT
+public:
+    // What the application creates but does not itself know: the manager window and the
+    // update checker come from subsystems built on top of this one.
+    struct Services {
+        std::function<QWidget *()> createDatabaseWindow;
+        std::function<std::unique_ptr<UpdateChecker>(const QString &appName, const QString &serverAddress,
+                                                     const QImage &logo)>
+            createVersionChecker;
+        QString applicationIdentifier; // empty: the program's own
+    };
+
+    App(int &argc, char **argv, Services services);
+    void setServices(Services services);
+    ~App() override;
+
+    static App *instance();
+
+    static constexpr int MajorVersion = 1;
+    static constexpr int MinorVersion = 0;
+    static constexpr int BugVersion = 17;
+    static constexpr int NonReleaseVersion = 32;
+    static constexpr int StageCodeFinal = 3;
+    static constexpr int StageCodeBeta = 2;
+    int StageCode() const { return mStageCode; }
+    void setStageCodeForTesting(int stage) { mStageCode = stage; }
+    // The build instant, 2025-11-09 23:54:08 UTC, in local time.
+    static QDateTime BuildDateTime();
+
+    SettingsKit *settings() const { return mSettings.get(); }
+    QWidget *databaseWindow() const { return mDatabaseWindow; }
+
+    // Schedules Opening for when the event loop runs, then runs it.
+    int run();
+    void checkForUpdates(bool silent);
+    // Quits through the program's own quit handling: the manager window closes first.
+    void Quit(int exitCode = 0);
+
+    // The framework's events, raised on the user-interface thread.
+    void Event_Opening();
+    void Event_Activated();
+    bool Event_CancelClosing();
+    void Event_Closing();
+    bool Event_UnhandledException(const platform::RuntimeException &error);
+
+    bool FileNew_Action();
+    bool MenuAbout_Action();
+    bool MenuUpdate_Action();
+
+    static QString unhandledReportText(const QString &message, const QStringList &stack);
+
+private:
+    void showDatabaseWindow();
+
+    Services mServices;
+    std::unique_ptr<SettingsKit> mSettings;
+    QPointer<QWidget> mDatabaseWindow;
+    int mStageCode = StageCodeFinal;
+};

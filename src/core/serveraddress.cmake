@@ -1,0 +1,2 @@
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/serveraddress.cpp PROPERTIES
+    COMPILE_DEFINITIONS "CVX_UPDATE_SERVER=\"${CVX_UPDATE_SERVER}\"")

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What the application object needs of an update check. The updater provides the real one;
+// the application object only creates it through the factory it was given.
+class UpdateChecker {
+public:
+    virtual ~UpdateChecker() = default;
+
+    virtual void setDownloadLocation(const QString &folder) = 0;
+    virtual void setUseActualFilename(bool useActualFilename) = 0;
+    // Synchronous: returns when the check, and any update window it showed, are over.
+    virtual void CheckForNewVersion(bool silent) = 0;
+};

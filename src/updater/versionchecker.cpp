@@ -1,0 +1,117 @@
+#include "updater/versionchecker.h"
+
+#include "core/app.h"
+#include "platform/desktop.h"
+#include "platform/errors.h"
+#include "platform/synchttp.h"
+#include "updater/updaterwindow.h"
+
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+
+QString UpdateOffer::versionText() const {
+    return QStringLiteral("%1.%2.%3 (BUILD %4)").arg(major).arg(minor).arg(bug).arg(build);
+}
+
+VersionChecker::VersionChecker(const QString &appName, const QString &serverAddress, const QImage &logo)
+    : mAppName(appName), mServerAddress(serverAddress), mLogo(logo) {
+    showUpdateWindow = [this](const UpdateOffer &offer) {
+        UpdaterWindow window(offer.versionText(), offer.changes, offer.packageUrl, mAppName, mLogo,
+                             DownloadLocation, UseActualFilename);
+        window.exec();
+    };
+}
+
+QString VersionChecker::listAddress(int stageCode) const {
+    return mServerAddress + (stageCode == App::StageCodeBeta ? QStringLiteral("/beta/applications.xml")
+                                                             : QStringLiteral("/applications.xml"));
+}
+
+qint64 VersionChecker::readNumber(const QString &text) {
+    static const QRegularExpression leading(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
+    const QRegularExpressionMatch match = leading.match(text);
+    if (!match.hasMatch()) {
+        return 0;
+    }
+    const double value = match.captured(0).trimmed().toDouble();
+    if (!std::isfinite(value) || std::fabs(value) > 9.0e18) {
+        return 0;
+    }
+    return qint64(std::trunc(value));
+}
+
+void VersionChecker::readEntry(const QDomElement &entry, UpdateOffer &offer) const {
+    for (QDomNode node = entry.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull()) {
+            continue;
+        }
+        const QString name = element.tagName();
+        // An element without content reads as empty text.
+        const QString text = element.firstChild().nodeValue();
+        if (name == QLatin1String("CurrentMajorVersion")) {
+            offer.major = readNumber(text);
+        } else if (name == QLatin1String("CurrentMinorVersion")) {
+            offer.minor = readNumber(text);
+        } else if (name == QLatin1String("CurrentBugVersion")) {
+            offer.bug = readNumber(text);
+        } else if (name == QLatin1String("CurrentBuildVersion")) {
+            offer.build = readNumber(text);
+        } else if (name == QLatin1String("WinDownload64")) {
+            offer.packageUrl = text;
+        } else if (name == QLatin1String("WinDownload")) {
+            if (offer.packageUrl.isEmpty()) {
+                offer.packageUrl = text;
+            }
+        } else if (name == QLatin1String("Changes")) {
+            offer.changes = text;
+        }
+    }
+}
+
+void VersionChecker::tellCurrent(bool silent) const {
+    if (!silent) {
+        platform::showMessage(nullptr, QStringLiteral("You have the most recent version of ") + mAppName +
+                                           QStringLiteral("."));
+    }
+}
+
+void VersionChecker::decide(const UpdateOffer &offer, bool silent) {
+    if (App::NonReleaseVersion < offer.build) {
+        showUpdateWindow(offer);
+    } else {
+        tellCurrent(silent);
+    }
+}
+
+void VersionChecker::CheckForNewVersion(bool silent) {
+    const App *app = App::instance();
+    const int stage = app ? app->StageCode() : App::StageCodeFinal;
+    QByteArray body;
+    try {
+        body = platform::SyncHttp::get(QUrl(listAddress(stage))).body;
+    } catch (const platform::NetworkException &) {
+        tellCurrent(silent);
+        return;
+    }
+    QDomDocument document;
+    if (!document.setContent(body)) {
+        tellCurrent(silent);
+        return;
+    }
+    // The values carry over from one matching entry to the next.
+    UpdateOffer offer;
+    const QDomElement root = document.documentElement();
+    const QDomNodeList entries = root.childNodes();
+    for (int i = 0; i < entries.count(); ++i) {
+        const QDomElement entry = entries.at(i).toElement();
+        if (entry.isNull() || entry.attribute(QStringLiteral("AppName")) != mAppName) {
+            continue;
+        }
+        readEntry(entry, offer);
+        decide(offer, silent);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/updatechecker.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QDomElement;
+
+// The values a check collects from the update list's entries for this application.
+struct UpdateOffer {
+    qint64 major = 0;
+    qint64 minor = 0;
+    qint64 bug = 0;
+    qint64 build = 0;
+    QString packageUrl;
+    QString changes;
+
+    // "1.0.18 (BUILD 33)"
+    QString versionText() const;
+};
+
+// Asks the update server whether a newer build exists and offers it.
+class VersionChecker : public UpdateChecker {
+public:
+    VersionChecker(const QString &appName, const QString &serverAddress, const QImage &logo);
+
+    void setDownloadLocation(const QString &folder) override { DownloadLocation = folder; }
+    void setUseActualFilename(bool useActualFilename) override { UseActualFilename = useActualFilename; }
+    void CheckForNewVersion(bool silent) override;
+
+    // Shows the update window modally; tests replace it.
+    std::function<void(const UpdateOffer &)> showUpdateWindow;
+
+    QString DownloadLocation;
+    bool UseActualFilename = false;
+
+    // The update list's address for a build of the given stage.
+    QString listAddress(int stageCode) const;
+    // The leading number of an element's text, truncated toward zero; 0 when there is none.
+    static qint64 readNumber(const QString &text);
+
+private:
+    void readEntry(const QDomElement &entry, UpdateOffer &offer) const;
+    void decide(const UpdateOffer &offer, bool silent);
+    void tellCurrent(bool silent) const;
+
+    QString mAppName;
+    QString mServerAddress;
+    QImage mLogo;
+};
