@@ -1,0 +1,80 @@
+#include "common/localhttpserver.h"
+#include "common/modal.h"
+#include "common/testmain.h"
+
+#include "app/services.h"
+#include "core/app.h"
+#include "core/serveraddress.h"
+#include "core/settings/settingskit.h"
+#include "databases/windowdatabases.h"
+#include "updater/updaterwindow.h"
+
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+QByteArray updateList(int build) {
+    return QStringLiteral("<Applications><Application AppName=\"Cendrivox Documentation Viewer\">"
+                          "<CurrentBuildVersion>%1</CurrentBuildVersion><Changes>Notes</Changes>"
+                          "</Application></Applications>")
+        .arg(build)
+        .toUtf8();
+}
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+    cvxtest::LocalHttpServer mServer;
+
+private slots:
+    void initTestCase() { ServerAddress::setBaseForTesting(mServer.base()); }
+
+    void newerBuildShowsTheUpdateWindowBeforeTheManager() {
+        mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(33));
+        bool updateWindowFirst = false;
+        cvxtest::whenModalAppears([&](QWidget *w) {
+            updateWindowFirst = qobject_cast<UpdaterWindow *>(w) && !App::instance()->databaseWindow();
+        });
+        App::instance()->Event_Opening();
+        QVERIFY(updateWindowFirst);
+        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        QVERIFY(manager);
+        QVERIFY(manager->isVisible());
+    }
+
+    void currentBuildStartsSilentlyIntoTheManager() {
+        mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(32));
+        cvxtest::MessageBoxCatcher boxes;
+        QWidget *manager = App::instance()->databaseWindow();
+        manager->close();
+        App::instance()->Event_Opening();
+        QTest::qWait(50);
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(App::instance()->databaseWindow(), manager);
+        QVERIFY(QTest::qWaitForWindowExposed(manager));
+        QCOMPARE(manager->windowTitle(), QStringLiteral("Cendrivox Documentation Viewer"));
+        QVERIFY(QFileInfo::exists(App::instance()->settings()->databaseFile()));
+        auto *bar = manager->findChild<QMenuBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->actions().first()->text(), QStringLiteral("About..."));
+    }
+
+    void aboutOpensFromTheManagersMenuBar() {
+        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        QAction *about = manager->findChild<QMenuBar *>()->actions().first();
+        QString title;
+        cvxtest::whenModalAppears([&](QWidget *w) { title = w->windowTitle(); });
+        about->trigger();
+        QCOMPARE(title, QStringLiteral("About Cendrivox Documentation"));
+    }
+};
+
+int main(int argc, char **argv) {
+    cvxtest::prepareEnvironment();
+    App app(argc, argv, programServices());
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

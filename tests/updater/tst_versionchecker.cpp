@@ -1,0 +1,193 @@
+#include "common/localhttpserver.h"
+#include "common/modal.h"
+#include "common/testmain.h"
+
+#include "core/app.h"
+#include "updater/updaterwindow.h"
+#include "updater/versionchecker.h"
+
+namespace {
+const QString appName = QStringLiteral("Cendrivox Documentation Viewer");
+const QString listPath = QStringLiteral("/updater/docsviewer/applications.xml");
+
+QByteArray entry(const QString &name, const QString &children) {
+    return (QStringLiteral("<Application AppName=\"%1\">%2</Application>").arg(name, children)).toUtf8();
+}
+QByteArray list(const QByteArray &entries) {
+    return "<?xml version=\"1.0\"?><Applications>" + entries + "</Applications>";
+}
+} // namespace
+
+class VersionCheckerTest : public QObject {
+    Q_OBJECT
+    cvxtest::LocalHttpServer mServer;
+
+    struct Outcome {
+        QStringList offers;
+        QStringList messages;
+    };
+    Outcome check(bool silent, int stage = App::StageCodeFinal) {
+        App::instance()->setStageCodeForTesting(stage);
+        Outcome outcome;
+        cvxtest::MessageBoxCatcher boxes;
+        VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"), QImage());
+        checker.showUpdateWindow = [&](const UpdateOffer &offer) {
+            outcome.offers << offer.versionText() + QLatin1Char('|') + offer.packageUrl + QLatin1Char('|') +
+                                  offer.changes;
+        };
+        checker.CheckForNewVersion(silent);
+        QTest::qWait(30); // let the catcher see a box that is still open
+        outcome.messages = boxes.texts;
+        App::instance()->setStageCodeForTesting(App::StageCodeFinal);
+        return outcome;
+    }
+
+private slots:
+    void decisions_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("offers");
+        QTest::addColumn<int>("messages");
+        const QByteArray newer =
+            entry(appName, "<CurrentMajorVersion>1</CurrentMajorVersion><CurrentMinorVersion>0"
+                           "</CurrentMinorVersion><CurrentBugVersion>18</CurrentBugVersion>"
+                           "<CurrentBuildVersion>33</CurrentBuildVersion>"
+                           "<WinDownload>http://x/32.exe</WinDownload>"
+                           "<WinDownload64>http://x/64.exe</WinDownload64>"
+                           "<Changes>Fixes</Changes>");
+        QTest::newRow("newer build opens the window")
+            << list(newer) << true << QStringList{"1.0.18 (BUILD 33)|http://x/64.exe|Fixes"} << 0;
+        QTest::newRow("equal build, not silent")
+            << list(entry(appName, "<CurrentBuildVersion>32</CurrentBuildVersion>")) << false << QStringList{}
+            << 1;
+        QTest::newRow("equal build, silent")
+            << list(entry(appName, "<CurrentBuildVersion>32</CurrentBuildVersion>")) << true << QStringList{}
+            << 0;
+        QTest::newRow("fraction truncated")
+            << list(entry(appName, "<CurrentBuildVersion>33.9</CurrentBuildVersion>")) << true
+            << QStringList{"0.0.0 (BUILD 33)||"} << 0;
+        QTest::newRow("negative never newer")
+            << list(entry(appName, "<CurrentBuildVersion>-5</CurrentBuildVersion>")) << false << QStringList{}
+            << 1;
+        QTest::newRow("no build element")
+            << list(entry(appName, "<Changes>c</Changes>")) << false << QStringList{} << 1;
+        QTest::newRow("32-bit address alone")
+            << list(entry(
+                   appName,
+                   "<CurrentBuildVersion>40</CurrentBuildVersion><WinDownload>http://x/a</WinDownload>"))
+            << true << QStringList{"0.0.0 (BUILD 40)|http://x/a|"} << 0;
+        QTest::newRow("64-bit first wins")
+            << list(entry(
+                   appName,
+                   "<CurrentBuildVersion>40</CurrentBuildVersion><WinDownload64>http://x/64</WinDownload64>"
+                   "<WinDownload>http://x/32</WinDownload>"))
+            << true << QStringList{"0.0.0 (BUILD 40)|http://x/64|"} << 0;
+        QTest::newRow("other applications skipped")
+            << list(entry(QStringLiteral("Other"), "<CurrentBuildVersion>99</CurrentBuildVersion>") +
+                    "<Application><CurrentBuildVersion>99</CurrentBuildVersion></Application>")
+            << false << QStringList{} << 0;
+        QTest::newRow("two matches carry values over")
+            << list(entry(appName, "<CurrentBuildVersion>40</CurrentBuildVersion><Changes>one</Changes>") +
+                    entry(appName, "<CurrentMajorVersion>2</CurrentMajorVersion>"))
+            << false << QStringList{"0.0.0 (BUILD 40)||one", "2.0.0 (BUILD 40)||one"} << 0;
+        QTest::newRow("empty element reads empty")
+            << list(entry(appName, "<CurrentBuildVersion/><Changes/>")) << false << QStringList{} << 1;
+        QTest::newRow("any root and entry names")
+            << QByteArray("<r><e AppName=\"Cendrivox Documentation Viewer\"><CurrentBuildVersion>50"
+                          "</CurrentBuildVersion></e></r>")
+            << true << QStringList{"0.0.0 (BUILD 50)||"} << 0;
+        QTest::newRow("html error page, not silent")
+            << QByteArray("<html><body>502 Bad gateway<br></body>") << false << QStringList{} << 1;
+        QTest::newRow("html error page, silent")
+            << QByteArray("<html><body>oops<br></body>") << true << QStringList{} << 0;
+    }
+    void decisions() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, silent);
+        QFETCH(QStringList, offers);
+        QFETCH(int, messages);
+        mServer.setRoute(listPath, 200, body);
+        const Outcome outcome = check(silent);
+        QCOMPARE(outcome.offers, offers);
+        QCOMPARE(outcome.messages.size(), messages);
+        for (const QString &text : outcome.messages) {
+            QCOMPARE(text,
+                     QStringLiteral("You have the most recent version of Cendrivox Documentation Viewer."));
+        }
+    }
+
+    void betaBuildsAskForTheBetaList() {
+        mServer.setRoute(QStringLiteral("/updater/docsviewer/beta/applications.xml"), 200,
+                         list(entry(appName, "<CurrentBuildVersion>77</CurrentBuildVersion>")));
+        const Outcome outcome = check(true, App::StageCodeBeta);
+        QCOMPARE(outcome.offers, QStringList{"0.0.0 (BUILD 77)||"});
+        QCOMPARE(mServer.requestedPaths().last(),
+                 QStringLiteral("/updater/docsviewer/beta/applications.xml"));
+    }
+
+    void errorStatusWithXmlIsWalked() {
+        mServer.setRoute(listPath, 500,
+                         list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>")));
+        QCOMPARE(check(true).offers, QStringList{"0.0.0 (BUILD 60)||"});
+    }
+
+    void unreachableServerSaysCurrentUnlessSilent() {
+        quint16 port = 0;
+        {
+            cvxtest::LocalHttpServer gone;
+            port = gone.port();
+        }
+        for (bool silent : {false, true}) {
+            cvxtest::MessageBoxCatcher boxes;
+            VersionChecker checker(appName, QStringLiteral("http://127.0.0.1:%1/u").arg(port), QImage());
+            checker.showUpdateWindow = [](const UpdateOffer &) { QFAIL("no offer expected"); };
+            checker.CheckForNewVersion(silent);
+            QTest::qWait(30);
+            QCOMPARE(boxes.texts.size(), silent ? 0 : 1);
+        }
+    }
+
+    void theUpdateWindowOpensModally() {
+        mServer.setRoute(
+            listPath, 200,
+            list(entry(appName, "<CurrentBuildVersion>33</CurrentBuildVersion><Changes>New</Changes>")));
+        QString title;
+        QString notes;
+        cvxtest::whenModalAppears([&](QWidget *w) {
+            if (auto *window = qobject_cast<UpdaterWindow *>(w)) {
+                title = window->windowTitle();
+                notes = window->changes();
+            }
+        });
+        VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"), QImage());
+        checker.CheckForNewVersion(true);
+        QCOMPARE(title, appName);
+        QCOMPARE(notes, QStringLiteral("New"));
+    }
+
+    void readNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("int") << "33" << qint64(33);
+        QTest::newRow("fraction") << "33.9" << qint64(33);
+        QTest::newRow("negative") << "-5" << qint64(-5);
+        QTest::newRow("negative fraction") << "-5.7" << qint64(-5);
+        QTest::newRow("leading number") << " 12abc" << qint64(12);
+        QTest::newRow("not a number") << "abc" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+    }
+    void readNumber() {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(VersionChecker::readNumber(text), value);
+    }
+};
+
+int main(int argc, char **argv) {
+    cvxtest::prepareEnvironment();
+    App app(argc, argv, App::Services{});
+    VersionCheckerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_versionchecker.moc"
