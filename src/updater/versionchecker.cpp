@@ -79,6 +79,14 @@ void VersionChecker::tellCurrent(bool silent) const {
     }
 }
 
+// A check that could not be made is not news that the program is current.
+void VersionChecker::tellFailure(bool silent, const QString &reason) const {
+    if (!silent) {
+        platform::showMessage(nullptr, QStringLiteral("Unable to check for updates of ") + mAppName +
+                                           QStringLiteral(". ") + reason);
+    }
+}
+
 void VersionChecker::decide(const UpdateOffer &offer, bool silent) {
     if (App::NonReleaseVersion < offer.build) {
         showUpdateWindow(offer);
@@ -93,13 +101,15 @@ void VersionChecker::CheckForNewVersion(bool silent) {
     QByteArray body;
     try {
         body = platform::SyncHttp::get(QUrl(listAddress(stage))).body;
-    } catch (const platform::NetworkException &) {
-        tellCurrent(silent);
+    } catch (const platform::NetworkException &error) {
+        tellFailure(silent, error.message());
         return;
     }
     QDomDocument document;
-    if (!document.setContent(body)) {
-        tellCurrent(silent);
+    QString parseError;
+    if (!document.setContent(body, &parseError)) {
+        tellFailure(silent, QStringLiteral("The update list could not be read (") + parseError +
+                                QStringLiteral(")."));
         return;
     }
     // The values carry over from one matching entry to the next.

@@ -46,6 +46,7 @@ private:
     void readEntry(const QDomElement &entry, UpdateOffer &offer) const;
     void decide(const UpdateOffer &offer, bool silent);
     void tellCurrent(bool silent) const;
+    void tellFailure(bool silent, const QString &reason) const;
 
     QString mAppName;
     QString mServerAddress;

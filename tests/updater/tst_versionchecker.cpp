@@ -48,6 +48,11 @@ private slots:
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QStringList>("offers");
         QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("message");
+        const QString current =
+            QStringLiteral("You have the most recent version of Cendrivox Documentation Viewer.");
+        const QString failed =
+            QStringLiteral("Unable to check for updates of Cendrivox Documentation Viewer.");
         const QByteArray newer =
             entry(appName, "<CurrentMajorVersion>1</CurrentMajorVersion><CurrentMinorVersion>0"
                            "</CurrentMinorVersion><CurrentBugVersion>18</CurrentBugVersion>"
@@ -56,63 +61,63 @@ private slots:
                            "<WinDownload64>http://x/64.exe</WinDownload64>"
                            "<Changes>Fixes</Changes>");
         QTest::newRow("newer build opens the window")
-            << list(newer) << true << QStringList{"1.0.18 (BUILD 33)|http://x/64.exe|Fixes"} << 0;
+            << list(newer) << true << QStringList{"1.0.18 (BUILD 33)|http://x/64.exe|Fixes"} << 0 << current;
         QTest::newRow("equal build, not silent")
             << list(entry(appName, "<CurrentBuildVersion>32</CurrentBuildVersion>")) << false << QStringList{}
-            << 1;
+            << 1 << current;
         QTest::newRow("equal build, silent")
             << list(entry(appName, "<CurrentBuildVersion>32</CurrentBuildVersion>")) << true << QStringList{}
-            << 0;
+            << 0 << current;
         QTest::newRow("fraction truncated")
             << list(entry(appName, "<CurrentBuildVersion>33.9</CurrentBuildVersion>")) << true
-            << QStringList{"0.0.0 (BUILD 33)||"} << 0;
+            << QStringList{"0.0.0 (BUILD 33)||"} << 0 << current;
         QTest::newRow("negative never newer")
             << list(entry(appName, "<CurrentBuildVersion>-5</CurrentBuildVersion>")) << false << QStringList{}
-            << 1;
+            << 1 << current;
         QTest::newRow("no build element")
-            << list(entry(appName, "<Changes>c</Changes>")) << false << QStringList{} << 1;
+            << list(entry(appName, "<Changes>c</Changes>")) << false << QStringList{} << 1 << current;
         QTest::newRow("32-bit address alone")
             << list(entry(
                    appName,
                    "<CurrentBuildVersion>40</CurrentBuildVersion><WinDownload>http://x/a</WinDownload>"))
-            << true << QStringList{"0.0.0 (BUILD 40)|http://x/a|"} << 0;
+            << true << QStringList{"0.0.0 (BUILD 40)|http://x/a|"} << 0 << current;
         QTest::newRow("64-bit first wins")
             << list(entry(
                    appName,
                    "<CurrentBuildVersion>40</CurrentBuildVersion><WinDownload64>http://x/64</WinDownload64>"
                    "<WinDownload>http://x/32</WinDownload>"))
-            << true << QStringList{"0.0.0 (BUILD 40)|http://x/64|"} << 0;
+            << true << QStringList{"0.0.0 (BUILD 40)|http://x/64|"} << 0 << current;
         QTest::newRow("other applications skipped")
             << list(entry(QStringLiteral("Other"), "<CurrentBuildVersion>99</CurrentBuildVersion>") +
                     "<Application><CurrentBuildVersion>99</CurrentBuildVersion></Application>")
-            << false << QStringList{} << 0;
+            << false << QStringList{} << 0 << current;
         QTest::newRow("two matches carry values over")
             << list(entry(appName, "<CurrentBuildVersion>40</CurrentBuildVersion><Changes>one</Changes>") +
                     entry(appName, "<CurrentMajorVersion>2</CurrentMajorVersion>"))
-            << false << QStringList{"0.0.0 (BUILD 40)||one", "2.0.0 (BUILD 40)||one"} << 0;
-        QTest::newRow("empty element reads empty")
-            << list(entry(appName, "<CurrentBuildVersion/><Changes/>")) << false << QStringList{} << 1;
+            << false << QStringList{"0.0.0 (BUILD 40)||one", "2.0.0 (BUILD 40)||one"} << 0 << current;
+        QTest::newRow("empty element reads empty") << list(entry(appName, "<CurrentBuildVersion/><Changes/>"))
+                                                   << false << QStringList{} << 1 << current;
         QTest::newRow("any root and entry names")
             << QByteArray("<r><e AppName=\"Cendrivox Documentation Viewer\"><CurrentBuildVersion>50"
                           "</CurrentBuildVersion></e></r>")
-            << true << QStringList{"0.0.0 (BUILD 50)||"} << 0;
+            << true << QStringList{"0.0.0 (BUILD 50)||"} << 0 << current;
         QTest::newRow("html error page, not silent")
-            << QByteArray("<html><body>502 Bad gateway<br></body>") << false << QStringList{} << 1;
+            << QByteArray("<html><body>502 Bad gateway<br></body>") << false << QStringList{} << 1 << failed;
         QTest::newRow("html error page, silent")
-            << QByteArray("<html><body>oops<br></body>") << true << QStringList{} << 0;
+            << QByteArray("<html><body>oops<br></body>") << true << QStringList{} << 0 << failed;
     }
     void decisions() {
         QFETCH(QByteArray, body);
         QFETCH(bool, silent);
         QFETCH(QStringList, offers);
         QFETCH(int, messages);
+        QFETCH(QString, message);
         mServer.setRoute(listPath, 200, body);
         const Outcome outcome = check(silent);
         QCOMPARE(outcome.offers, offers);
         QCOMPARE(outcome.messages.size(), messages);
         for (const QString &text : outcome.messages) {
-            QCOMPARE(text,
-                     QStringLiteral("You have the most recent version of Cendrivox Documentation Viewer."));
+            QVERIFY2(text.startsWith(message), qPrintable(text));
         }
     }
 
@@ -131,7 +136,7 @@ private slots:
         QCOMPARE(check(true).offers, QStringList{"0.0.0 (BUILD 60)||"});
     }
 
-    void unreachableServerSaysCurrentUnlessSilent() {
+    void unreachableServerSaysTheCheckFailedUnlessSilent() {
         quint16 port = 0;
         {
             cvxtest::LocalHttpServer gone;
@@ -144,6 +149,9 @@ private slots:
             checker.CheckForNewVersion(silent);
             QTest::qWait(30);
             QCOMPARE(boxes.texts.size(), silent ? 0 : 1);
+            if (!silent) {
+                QVERIFY(boxes.texts[0].startsWith(QStringLiteral("Unable to check for updates of ")));
+            }
         }
     }
 
