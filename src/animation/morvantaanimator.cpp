@@ -13,6 +13,7 @@
 namespace animation {
 
 MorvantaAnimator::MorvantaAnimator() : mAnimTimer(new QTimer) {
+    mAnimTimer->setObjectName(QStringLiteral("MorvantaAnimatorTimer"));
     mAnimTimer->setSingleShot(true);
     mAnimTimer->setInterval(TimerPeriodMs);
     mAnimTimer->setTimerType(Qt::PreciseTimer);

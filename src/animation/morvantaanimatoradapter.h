@@ -167,11 +167,8 @@ public:
 
     // Lets go of the reference to itself that Play took (an adapter played without auto-destroy
     // keeps it otherwise).
-    Derived &Destroy() {
-        const std::shared_ptr<Derived> stay = this->shared_from_this();
-        mRef.reset();
-        return self();
-    }
+    // Returns nothing: the adapter may be gone once it returns.
+    void Destroy() { mRef.reset(); }
 
     // Runs one tick of the adapter's animator now. Tests and benchmarks drive it with this.
     void Tick() {
