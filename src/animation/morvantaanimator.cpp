@@ -188,6 +188,7 @@ void MorvantaAnimator::Tick() {
         mDoCancel = false;
         raise(errors, QueueDrained, *this);
     } else {
+        mRunning = true;
         mAnimTimer->start();
     }
     // Reported after the queue is consistent again: a report may run a nested event loop.

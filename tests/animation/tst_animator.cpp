@@ -535,8 +535,12 @@ private slots:
         std::weak_ptr<MorvantaAnimator> watch = holder;
         int progress = 0;
         bool completed = false;
+        QList<qint64> times;
         holder->AddAnimation(op(QStringLiteral("a"), 0, 100, 60));
-        holder->AnimationProgress = [&](MorvantaAnimator &, const OpPtr &, double, double) { ++progress; };
+        holder->AnimationProgress = [&](MorvantaAnimator &, const OpPtr &, double, double) {
+            ++progress;
+            times << platform::MicrosecondClock::now();
+        };
         holder->AnimationComplete = [&](MorvantaAnimator &, const OpPtr &) {
             completed = true;
             holder.reset();
@@ -545,7 +549,24 @@ private slots:
         QTRY_VERIFY(completed);
         QVERIFY(watch.expired());
         QVERIFY(progress >= 3);
+        // Single shots re-armed after each tick: never closer than the period.
+        for (int i = 1; i < times.size(); ++i) {
+            QVERIFY2(times[i] - times[i - 1] >= 9'000, qPrintable(QString::number(times[i] - times[i - 1])));
+        }
         QTest::qWait(30); // the timer, released from its own timeout, goes with the event loop
+    }
+
+    void realTimerTurnsOffWhenTheQueueDrains() {
+        auto animator = std::make_shared<MorvantaAnimator>();
+        int events = 0;
+        animator->AnimationProgress = [&](MorvantaAnimator &, const OpPtr &, double, double) { ++events; };
+        animator->AddAnimation(op(QStringLiteral("a"), 0, 100, 20));
+        animator->Play();
+        animator->Play(); // playing again while it runs changes nothing
+        QTRY_COMPARE(animator->State(), MorvantaAnimator::States::Stopped);
+        const int seen = events;
+        QTest::qWait(40);
+        QCOMPARE(events, seen);
     }
 };
 
