@@ -1,0 +1,7 @@
+#include "animation/morvantaanimatorobject.h"
+
+namespace animation {
+
+MorvantaAnimatorObject::~MorvantaAnimatorObject() = default;
+
+} // namespace animation
