@@ -33,13 +33,16 @@ sqlite3 *engineHandle(const QSqlDatabase &connection) {
 } // namespace
 
 DocumentationDatabase::DocumentationDatabase(QString path, QObject *parent)
-    : QObject(parent), mPath(std::move(path)), mConnectionName(nextConnectionName()) {}
+    : QObject(parent), mPath(std::move(path)), mConnectionName(nextConnectionName()) {
+    mThread = QThread::create([this] { run(); });
+    mThread->setObjectName(QStringLiteral("docstore loader"));
+    mThread->setParent(this);
+    connect(mThread, &QThread::finished, this, &DocumentationDatabase::threadFinished);
+}
 
 DocumentationDatabase::~DocumentationDatabase() {
     Close();
-    if (mThread) {
-        mThread->wait();
-    }
+    mThread->wait();
 }
 
 void DocumentationDatabase::Start() {
@@ -50,10 +53,6 @@ void DocumentationDatabase::Start() {
     if (mPath.isEmpty() || mClosed) {
         return;
     }
-    mThread = QThread::create([this] { run(); });
-    mThread->setObjectName(QStringLiteral("docstore loader"));
-    mThread->setParent(this);
-    connect(mThread, &QThread::finished, this, &DocumentationDatabase::threadFinished);
     mThread->start();
 }
 

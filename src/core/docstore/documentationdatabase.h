@@ -56,6 +56,7 @@ private:
 
     const QString mPath;
     const QString mConnectionName;
+    // Made with the store, started by Start(); a child of the store.
     QThread *mThread = nullptr;
     bool mStarted = false;
     bool mClosed = false;

@@ -6,6 +6,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <iterator>
+
 namespace core {
 
 namespace {
@@ -55,6 +57,19 @@ DocumentationObject::DocumentationObject(const QSqlQuery &row, const Columns &co
     }
     if (columns.tableOfContents >= 0) {
         TableOfContents = parseTableOfContents(utf8Of(row.value(columns.tableOfContents)));
+    }
+}
+
+DocumentationObject::~DocumentationObject() {
+    std::vector<DocumentationObjectPtr> pending = std::move(Children);
+    while (!pending.empty()) {
+        DocumentationObjectPtr node = std::move(pending.back());
+        pending.pop_back();
+        // A subtree that someone else still holds is left to them.
+        if (node.use_count() == 1) {
+            std::move(node->Children.begin(), node->Children.end(), std::back_inserter(pending));
+            node->Children.clear();
+        }
     }
 }
 

@@ -37,6 +37,10 @@ public:
 
     // A node with every default: no row, no parent, no children.
     DocumentationObject() = default;
+    DocumentationObject(const DocumentationObject &) = delete;
+    DocumentationObject &operator=(const DocumentationObject &) = delete;
+    // Frees the subtree without one stack frame per level, so a deep chain cannot overflow.
+    ~DocumentationObject();
     // Reads the fields of the query's current row. Children are attached by the loader.
     // Throws DatabaseException when column "id", "name" or "content" is missing.
     DocumentationObject(const QSqlQuery &row, const Columns &columns,
