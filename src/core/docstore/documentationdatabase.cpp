@@ -88,7 +88,7 @@ void DocumentationDatabase::run() noexcept {
 }
 
 std::vector<DocumentationObjectPtr> DocumentationDatabase::loadFile() {
-    // QSQLITE would create an empty file for a missing path, even when opening read-only fails.
+    // Checked first for a clear message; the read-only connection never creates a file either.
     if (!QFileInfo::exists(mPath)) {
         throw platform::DatabaseException(QStringLiteral("The documentation database \"%1\" does not exist.")
                                               .arg(QDir::toNativeSeparators(mPath)));
