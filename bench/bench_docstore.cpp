@@ -1,0 +1,223 @@
+// Loads a documentation database of 50,000 rows (three levels, about 2 KB of HTML each, no index on
+// column parent) and prints the load time and the load's peak memory against the content size.
+// The fixture is built by a child process, so the parent's memory high-water mark is the load's own.
+
+#include "core/docstore/documentationdatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariant>
+
+#include <cstdio>
+#include <numeric>
+#include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTopLevel = 50;
+constexpr int kChildrenEach = 27;
+constexpr int kGrandchildrenEach = 36;
+constexpr int kRows = kTopLevel * (1 + kChildrenEach + kChildrenEach * kGrandchildrenEach); // 50,000
+
+QByteArray pageHtml(int row) {
+    QByteArray html = "<h1>Page " + QByteArray::number(row) + "</h1>\n";
+    int paragraph = 0;
+    while (html.size() < 1950) {
+        html += "<p>Paragraph " + QByteArray::number(++paragraph) +
+                " of the page: <code>Control.Property</code> sets how the control draws itself, "
+                "see <a href=\"#usage\">Usage</a>.</p>\n";
+    }
+    html.truncate(2048 - 6);
+    html += "</p>\n";
+    return html;
+}
+
+// Writes the fixture and returns the total size of its content column in bytes.
+qint64 buildFixture(const QString &file, bool indexed) {
+    struct Row {
+        qint64 id;
+        qint64 parent; // -1: NULL
+    };
+    std::vector<qint64> ids(kRows);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::mt19937 random(20240531);
+    std::shuffle(ids.begin(), ids.end(), random);
+    std::vector<Row> rows;
+    rows.reserve(kRows);
+    int next = 0;
+    for (int t = 0; t < kTopLevel; ++t) {
+        const qint64 top = ids[next++];
+        rows.push_back({top, -1});
+        for (int c = 0; c < kChildrenEach; ++c) {
+            const qint64 child = ids[next++];
+            rows.push_back({child, top});
+            for (int g = 0; g < kGrandchildrenEach; ++g) {
+                rows.push_back({ids[next++], child});
+            }
+        }
+    }
+    // Table order unrelated to the tree, so the loader cannot profit from a lucky layout.
+    std::shuffle(rows.begin(), rows.end(), random);
+
+    qint64 contentBytes = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            qFatal("cannot create the fixture: %s", qPrintable(db.lastError().text()));
+        }
+        QSqlQuery query(db);
+        query.exec(
+            QStringLiteral("CREATE TABLE objects (id INTEGER, name TEXT, content TEXT, parent INTEGER, "
+                           "tableofcontents TEXT)"));
+        db.transaction();
+        query.prepare(QStringLiteral("INSERT INTO objects VALUES (?, ?, ?, ?, ?)"));
+        int row = 0;
+        for (const Row &r : rows) {
+            const QByteArray html = pageHtml(++row);
+            contentBytes += html.size();
+            query.bindValue(0, r.id);
+            query.bindValue(1, QStringLiteral("Page %1").arg(r.id));
+            query.bindValue(2, QString::fromUtf8(html));
+            query.bindValue(3, r.parent < 0 ? QVariant() : QVariant(r.parent));
+            query.bindValue(4, QStringLiteral("{\"Overview\":[],\"Usage\":[\"Events\"],\"See also\":[]}"));
+            if (!query.exec()) {
+                qFatal("cannot fill the fixture: %s", qPrintable(query.lastError().text()));
+            }
+        }
+        if (indexed) {
+            query.exec(QStringLiteral("CREATE INDEX objects_parent ON objects(parent)"));
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return contentBytes;
+}
+
+qint64 statusKiB(const char *field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Builds the fixture in a child process; the child's content size comes back through a pipe.
+qint64 buildInChild(const QString &file, bool indexed, int argc, char **argv) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        qFatal("pipe failed");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        QCoreApplication app(argc, argv);
+        const qint64 bytes = buildFixture(file, indexed);
+        const ssize_t written = ::write(pipeEnds[1], &bytes, sizeof bytes);
+        ::_exit(written == sizeof bytes ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    qint64 bytes = 0;
+    const ssize_t got = ::read(pipeEnds[0], &bytes, sizeof bytes);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (got != sizeof bytes || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        qFatal("building the fixture failed");
+    }
+    return bytes;
+}
+
+qint64 countNodes(const std::vector<core::DocumentationObjectPtr> &nodes) {
+    qint64 count = 0;
+    std::vector<const core::DocumentationObject *> stack;
+    for (const auto &node : nodes) {
+        stack.push_back(node.get());
+    }
+    while (!stack.empty()) {
+        const auto *node = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const auto &child : node->Children) {
+            stack.push_back(child.get());
+        }
+    }
+    return count;
+}
+
+struct LoadResult {
+    double milliseconds = 0;
+    qint64 nodes = 0;
+};
+
+LoadResult load(const QString &file) {
+    core::DocumentationDatabase store(file);
+    QEventLoop loop;
+    QString failure;
+    QObject::connect(&store, &core::DocumentationDatabase::Loaded, &loop, &QEventLoop::quit);
+    QObject::connect(&store, &core::DocumentationDatabase::LoadFailed, &loop, [&](const QString &message) {
+        failure = message;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    store.Start();
+    loop.exec();
+    LoadResult result;
+    result.milliseconds = clock.nsecsElapsed() / 1e6;
+    if (!failure.isEmpty()) {
+        qFatal("load failed: %s", qPrintable(failure));
+    }
+    result.nodes = countNodes(store.Items());
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("plain.sqlite"));
+    const QString indexed = folder.filePath(QStringLiteral("indexed.sqlite"));
+    const qint64 contentBytes = buildInChild(plain, false, argc, argv);
+    buildInChild(indexed, true, argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const qint64 baselineKiB = statusKiB("VmRSS");
+    const LoadResult first = load(plain);
+    const qint64 peakKiB = statusKiB("VmHWM");
+    const double peakBytes = double(peakKiB - baselineKiB) * 1024.0;
+    const double contentMiB = contentBytes / 1048576.0;
+
+    std::printf("rows: %d, nodes loaded: %lld, content: %.1f MiB\n", kRows,
+                static_cast<long long>(first.nodes), contentMiB);
+    std::printf("load without index on parent (one pass): %.0f ms (target < 1000 ms)\n", first.milliseconds);
+    std::printf(
+        "peak memory of the load: %.1f MiB over a %.1f MiB baseline = %.2fx the content (target < 2x)\n",
+        peakBytes / 1048576.0, baselineKiB / 1024.0, peakBytes / contentBytes);
+
+    const LoadResult second = load(indexed);
+    std::printf("load with an index on parent (one query per node): %.0f ms, nodes: %lld\n",
+                second.milliseconds, static_cast<long long>(second.nodes));
+    const bool ok = first.nodes == kRows && second.nodes == kRows && first.milliseconds < 1000 &&
+                    peakBytes < 2.0 * contentBytes;
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}
