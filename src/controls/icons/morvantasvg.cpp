@@ -86,27 +86,25 @@ QString readScript(const QString &idLiteral) {
            idLiteral % QStringLiteral(");");
 }
 
-// Starts the rendering of options.id unless it has been started already.
+// Starts the rendering of options.id unless it has been started already. The options live in
+// the function's own scope: a global would be overwritten by a rendering started while this one
+// runs, and its result would be stored under the other rendering's id.
 QString renderScript(const QString &optionsJson) {
-    return kPageFunction % QStringLiteral("var options = ") % optionsJson % QStringLiteral(";") %
-           QStringLiteral("if (!window.images) window.images = {};"
-                          "if (!window.imageFailures) window.imageFailures = {};"
-                          "if (!window.imagesStarted) window.imagesStarted = {};"
-                          "if (window.imagesStarted.hasOwnProperty(options.id) == false) {"
-                          "    window.imagesStarted[options.id] = true;"
-                          "    renderSVG(options.id, "
-                          "      options.svg, "
-                          "      options.width, "
-                          "      options.height, "
-                          "      options.scale)"
-                          "    .then((result) => { "
-                          "      window.images[options.id] = result;"
-                          "    }, () => {"
-                          "      window.imageFailures[options.id] = true;"
-                          "    })"
-                          "    .finally(() => { delete window.imagesStarted[options.id]; });"
-                          "}"
-                          "undefined;");
+    return kPageFunction %
+           QStringLiteral(
+               "(function (options) {"
+               "  if (!window.images) window.images = {};"
+               "  if (!window.imageFailures) window.imageFailures = {};"
+               "  if (!window.imagesStarted) window.imagesStarted = {};"
+               "  if (window.imagesStarted.hasOwnProperty(options.id) == false) {"
+               "    window.imagesStarted[options.id] = true;"
+               "    renderSVG(options.id, options.svg, options.width, options.height, options.scale)"
+               "      .then((result) => { window.images[options.id] = result; },"
+               "            () => { window.imageFailures[options.id] = true; })"
+               "      .finally(() => { delete window.imagesStarted[options.id]; });"
+               "  }"
+               "})(") %
+           optionsJson % QStringLiteral(");");
 }
 
 qint64 monotonicMs() {
