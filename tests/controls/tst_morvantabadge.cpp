@@ -4,6 +4,7 @@
 #include "controls/morvantacolors.h"
 #include "platform/unhandled.h"
 
+#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -33,6 +34,16 @@ int countPixels(const QImage &image, const QColor &color) {
         }
     }
     return n;
+}
+
+void sendEnter(QWidget *w) {
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(w, &enter);
+}
+
+void sendLeave(QWidget *w) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
 }
 
 } // namespace
@@ -135,10 +146,8 @@ private slots:
         QSignalSpy entered(badge, &MorvantaBadge::MouseEnter);
         QSignalSpy left(badge, &MorvantaBadge::MouseExit);
         badge->setEnabled(false);
-        QTest::mouseMove(window.get(), {10, 10});
-        QTest::mouseMove(badge, {20, 10});
-        QTest::mouseMove(window.get(), {10, 10});
         // Sent straight to the badge, past the window system's routing.
+        sendEnter(badge);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, QPointF(20, 10), badge->mapToGlobal(QPointF(20, 10)), Qt::LeftButton,
@@ -146,11 +155,8 @@ private slots:
                               Qt::NoModifier);
             QApplication::sendEvent(badge, &event);
         }
+        sendLeave(badge);
         QCOMPARE(pressed.count() + doublePressed.count() + entered.count() + left.count(), 0);
-        // Leave the pointer state as a fresh window expects it.
-        badge->setEnabled(true);
-        QTest::mouseMove(badge, {20, 10});
-        QTest::mouseMove(window.get(), {10, 10});
     }
 
     void doubleClickSequence() {
@@ -167,11 +173,24 @@ private slots:
     void enterAndExit() {
         QSignalSpy entered(badge, &MorvantaBadge::MouseEnter);
         QSignalSpy left(badge, &MorvantaBadge::MouseExit);
-        QTest::mouseMove(window.get(), {7, 9});
-        QTest::mouseMove(badge, {33, 12});
-        QTRY_COMPARE(entered.count(), 1);
-        QTest::mouseMove(window.get(), {7, 9});
-        QTRY_COMPARE(left.count(), 1);
+        sendEnter(badge);
+        QCOMPARE(entered.count(), 1);
+        QCOMPARE(left.count(), 0);
+        sendLeave(badge);
+        QCOMPARE(left.count(), 1);
+    }
+
+    void hoverSeenWhileDisabledIsKept() {
+        badge->setIsButton(true);
+        sendEnter(badge);
+        badge->setEnabled(false);
+        sendLeave(badge); // ignored while disabled
+        badge->setEnabled(true);
+        // Still hovering: the outline (darkened by 45) is drawn along the edge.
+        const QColor outline = MorvantaColors::Darken(QColor(0xDDDDDD), 45);
+        QCOMPARE(picture().pixelColor(77, 0).rgb(), outline.rgb());
+        sendLeave(badge);
+        QCOMPARE(picture().pixelColor(77, 0).rgb(), QColor(0xDDDDDD).rgb());
     }
 
     void pressedShadingOnlyForButtons_data() {
