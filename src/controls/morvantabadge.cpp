@@ -2,6 +2,7 @@
 
 #include "controls/morvantacolors.h"
 #include "controls/paintfailure.h"
+#include "platform/darkmode.h"
 #include "platform/errors.h"
 
 #include <QEnterEvent>
@@ -29,7 +30,10 @@ QColor shaded(const QColor &color) {
 
 } // namespace
 
-MorvantaBadge::MorvantaBadge(QWidget *parent) : QWidget(parent) {}
+MorvantaBadge::MorvantaBadge(QWidget *parent) : QWidget(parent) {
+    // Colour groups draw the colour of the appearance in force.
+    connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] { update(); });
+}
 
 MorvantaBadge::~MorvantaBadge() = default;
 

@@ -1,6 +1,7 @@
 #include "controls/morvantamaterialiconsbutton.h"
 
 #include "controls/icons/morvantasvg.h"
+#include "platform/darkmode.h"
 #include "platform/unhandled.h"
 
 #include <QEnterEvent>
@@ -26,7 +27,10 @@ bool isCancelKey(const QKeyEvent *key) {
 
 } // namespace
 
-MorvantaMaterialIconsButton::MorvantaMaterialIconsButton(QWidget *parent) : MorvantaControlCanvas(parent) {}
+MorvantaMaterialIconsButton::MorvantaMaterialIconsButton(QWidget *parent) : MorvantaControlCanvas(parent) {
+    // Colour groups draw the colour of the appearance in force.
+    connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] { update(); });
+}
 
 MorvantaMaterialIconsButton::~MorvantaMaterialIconsButton() {
     if (keyWindow) {

@@ -2,6 +2,7 @@
 
 #include "controls/morvantabadge.h"
 #include "controls/morvantacolors.h"
+#include "platform/darkmode.h"
 #include "platform/unhandled.h"
 
 #include <QEnterEvent>
@@ -284,6 +285,30 @@ private slots:
         QCoreApplication::processEvents();
         counter.paints = 0;
         badge->setText(badge->Text());
+        QTRY_VERIFY(counter.paints > 0);
+    }
+
+    void coloursFollowTheAppearance() {
+        badge->setBackgroundColor(platform::ColorGroup(QColor(0xEEEEEE), QColor(0x222222)));
+        PaintCounter counter;
+        badge->installEventFilter(&counter);
+        platform::DarkMode::setOverride(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(picture().pixelColor(77, 1).rgb(), QColor(0xEEEEEE).rgb());
+        counter.paints = 0;
+        platform::DarkMode::setOverride(true);
+        QTRY_VERIFY(counter.paints > 0);
+        QCOMPARE(picture().pixelColor(77, 1).rgb(), QColor(0x222222).rgb());
+        platform::DarkMode::setOverride(std::nullopt);
+    }
+
+    void scaleFactorChangeRepaints() {
+        PaintCounter counter;
+        badge->installEventFilter(&counter);
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        QEvent change(QEvent::ScreenChangeInternal);
+        QApplication::sendEvent(badge, &change);
         QTRY_VERIFY(counter.paints > 0);
     }
 
