@@ -29,6 +29,9 @@
 
 namespace {
 
+const QString kWarmUpSvg = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><rect width=\"1\" height=\"1\"/></svg>");
+
 const QString kPageFileName = QStringLiteral("morvantasvg.html");
 
 const QString kBlankPage = QStringLiteral(
@@ -75,7 +78,8 @@ const QString kPageFunction = QStringLiteral(
 // Reads one rendering's state: its data URL once stored, "failed" once the page function has
 // failed, undefined while it runs. A data URL that has been read is dropped from the cache, since
 // every rendering has its own id and nobody reads it again.
-QString readScript(const QString &idLiteral) {
+QString readScript(const QString &id) {
+    const QString idLiteral = QLatin1Char('"') + id + QLatin1Char('"'); // ids are letters only
     return QStringLiteral("(function (id) {"
                           "  if (window.imageFailures && window.imageFailures[id]) {"
                           "    delete window.imageFailures[id]; return \"failed\"; }"
@@ -324,8 +328,59 @@ void MorvantaSVG::onReadyAnswered() {
         return;
     }
     mReadyAnswered = true;
-    setInitialized(true);
-    invokeDelegates();
+    // One rendering before the first caller's, waited for without a nested loop: the page's
+    // first canvas and image take their set-up then. Made inside a nested wait, that first
+    // rendering could stay unanswered for longer than the wait's bound.
+    mWarmUpId = GenerateUUID(50);
+    mWarmUpStartedMs = monotonicMs();
+    mRenderer->page()->runJavaScript(renderScriptFor(mWarmUpId, kWarmUpSvg, 1, 1));
+    pollWarmUp();
+}
+
+void MorvantaSVG::pollWarmUp() {
+    if (!mRenderer) {
+        return;
+    }
+    mRenderer->page()->runJavaScript(readScript(mWarmUpId), [this, alive = mAlive](const QVariant &value) {
+        if (!*alive) {
+            return;
+        }
+        const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
+        const bool finished = !text.isEmpty() && text != QLatin1String("undefined");
+        if (finished || monotonicMs() - mWarmUpStartedMs > kWarmUpTimeoutMs) {
+            becomeReady();
+            return;
+        }
+        QTimer::singleShot(5, mRenderer, [this, alive] {
+            if (*alive) {
+                platform::guarded([this] { pollWarmUp(); });
+            }
+        });
+    });
+}
+
+void MorvantaSVG::becomeReady() {
+    // Outside the web engine's callback: a ready callback may render at once, which waits in a
+    // nested loop. Until this runs the renderer still counts as loading, so callbacks keep their
+    // queue order.
+    QTimer::singleShot(0, mRenderer, [alive = mAlive] {
+        if (*alive) {
+            setInitialized(true);
+            invokeDelegates();
+        }
+    });
+}
+
+QString MorvantaSVG::renderScriptFor(const QString &id, const QString &svg, qint64 width,
+                                     qint64 height) const {
+    QJsonObject options;
+    options.insert(QStringLiteral("id"), id);
+    options.insert(QStringLiteral("svg"), svg);
+    options.insert(QStringLiteral("width"), width);
+    options.insert(QStringLiteral("height"), height);
+    options.insert(QStringLiteral("scale"), mWindow ? mWindow->devicePixelRatioF() : 1.0);
+    // The JSON writer escapes the SVG's quotes and line breaks; the text is a script literal.
+    return renderScript(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));
 }
 
 bool MorvantaSVG::evaluate(const QString &script, qint64 deadlineMs, QVariant &value) {
@@ -371,16 +426,6 @@ QImage MorvantaSVG::renderSVG(const QString &id, const QString &svg, qint64 widt
     if (!mIsInitialized || !mRenderer) {
         return {};
     }
-    QJsonObject options;
-    options.insert(QStringLiteral("id"), id);
-    options.insert(QStringLiteral("svg"), svg);
-    options.insert(QStringLiteral("width"), width);
-    options.insert(QStringLiteral("height"), height);
-    options.insert(QStringLiteral("scale"), mWindow ? mWindow->devicePixelRatioF() : 1.0);
-    // The JSON writer escapes the SVG's quotes and line breaks; the text is a script literal.
-    const QString optionsJson = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
-    const QString idLiteral = QLatin1Char('"') + id + QLatin1Char('"'); // ids are letters only
-
     // The id stays counted while its rendering is in progress, whatever way this call ends.
     mAttempts.insert(id, 0);
     struct AttemptGuard {
@@ -393,8 +438,8 @@ QImage MorvantaSVG::renderSVG(const QString &id, const QString &svg, qint64 widt
     // the failure, within the bound: reading once right after the start would nearly always find
     // the rendering still running, and give no picture for a valid SVG.
     const qint64 deadline = monotonicMs() + kRenderTimeoutMs;
-    mRenderer->page()->runJavaScript(renderScript(optionsJson));
-    const QString read = readScript(idLiteral);
+    mRenderer->page()->runJavaScript(renderScriptFor(id, svg, width, height));
+    const QString read = readScript(id);
     QString text;
     for (;;) {
         QVariant value;

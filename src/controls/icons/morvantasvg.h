@@ -61,6 +61,7 @@ public:
     static constexpr int kRenderTimeoutMs = 3000; // one Render(), all of its evaluations
     static constexpr int kReadyPollMs = 250;      // the ready round trip is sent again this often
     static constexpr int kReadyTimeoutMs = 60000; // after this the renderer gives up getting ready
+    static constexpr int kWarmUpTimeoutMs = 2000; // the first rendering, made before the renderer is ready
 
 private:
     struct QueuedCallback {
@@ -86,6 +87,9 @@ private:
     void onDocumentComplete();
     void sendReadyRoundTrip();
     void onReadyAnswered();
+    void pollWarmUp();
+    void becomeReady();
+    QString renderScriptFor(const QString &id, const QString &svg, qint64 width, qint64 height) const;
     QImage renderSVG(const QString &id, const QString &svg, qint64 width, qint64 height);
     // Runs `script` and waits for its value until `deadlineMs` of `clock`; false on time-out.
     bool evaluate(const QString &script, qint64 deadlineMs, QVariant &value);
@@ -102,6 +106,8 @@ private:
     bool mIsLoading = false;
     bool mReadyAnswered = false;
     qint64 mReadyStartedMs = 0;
+    QString mWarmUpId;
+    qint64 mWarmUpStartedMs = 0;
     // Shared with callbacks that may arrive after the renderer is gone.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

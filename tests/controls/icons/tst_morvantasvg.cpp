@@ -96,6 +96,8 @@ private slots:
         MorvantaSVG::Initialize(gone.get(), record(QStringLiteral("dropped")));
         MorvantaSVG::Initialize(&kept, record(QStringLiteral("kept")));
         MorvantaSVG::Initialize(record(QStringLiteral("a")));
+        QImage renderedInside;
+        MorvantaSVG::Initialize([&] { renderedInside = MorvantaSVG::Render(mWide, 24, 24); });
         MorvantaSVG::Initialize();
         gone.reset();
         QVERIFY(calls.isEmpty());
@@ -105,6 +107,8 @@ private slots:
         QCOMPARE(calls, (QStringList{"a", "b", "kept", "a"}));
         QCOMPARE(readyInside, (QList<bool>{true, true, true, true}));
         QCOMPARE(reported, QStringList{"callback failed"});
+        // A callback can render at once.
+        QCOMPARE(renderedInside.size(), QSize(24, 24));
         platform::setUnhandledErrorHandler(nullptr);
 
         QTest::qWait(300);
@@ -216,6 +220,17 @@ private slots:
         QCOMPARE(opaqueBounds(outer), QRect(0, 6, 24, 12));
         QCOMPARE(opaqueBounds(inner), QRect(0, 3, 12, 6));
         QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+    }
+
+    void postedInsideQWait() {
+        QImage a;
+        QTimer::singleShot(0, [&] { a = MorvantaSVG::Render(mWide, 24, 24); });
+        QTest::qWait(200);
+        QVERIFY(!a.isNull());
+        QImage b;
+        QMetaObject::invokeMethod(
+            qApp, [&] { b = MorvantaSVG::Render(mWide, 24, 24); }, Qt::QueuedConnection);
+        QTRY_VERIFY(!b.isNull());
     }
 
     void manyRendersAllGivePictures() {
