@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <memory>
-
 namespace {
 
 // As a dialog reads its keys: Return without modifiers, Enter from the keypad.
@@ -191,24 +189,12 @@ void MorvantaMaterialIconsButton::refreshIcon() {
     if (mIconName.isEmpty()) {
         return;
     }
-    // A callback queued until the rasteriser is ready runs inside the web view's answer to its
-    // ready call, where a rendering (itself waiting for the web view) cannot finish: that one
-    // renders on the next turn of the event loop instead.
     renderRetries = 0;
-    auto immediate = std::make_shared<bool>(true);
     try {
-        MorvantaSVG::Initialize(this, [this, immediate] {
-            if (*immediate) {
-                renderIcon();
-            } else {
-                QMetaObject::invokeMethod(this, &MorvantaMaterialIconsButton::renderIcon,
-                                          Qt::QueuedConnection);
-            }
-        });
+        MorvantaSVG::Initialize(this, [this] { renderIcon(); });
     } catch (...) {
         // A button without its icon is still a button.
     }
-    *immediate = false;
 }
 
 // Renders outside painting (the rasteriser waits in a nested event loop) at the scale factor,
