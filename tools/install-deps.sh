@@ -22,3 +22,12 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The pinned npm packages that the build turns into embedded resources (icon tables).
+project_dir="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -f "$project_dir/package-lock.json" ]; then
+  if [ ! -d "$project_dir/node_modules" ] || [ "$project_dir/package-lock.json" -nt "$project_dir/node_modules" ]; then
+    (cd "$project_dir" && npm ci --no-audit --no-fund)
+    touch "$project_dir/node_modules"
+  fi
+fi

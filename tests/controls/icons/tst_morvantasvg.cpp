@@ -1,0 +1,260 @@
+#include "common/testmain.h"
+
+#include "controls/icons/morvantasvg.h"
+#include "platform/errors.h"
+#include "platform/unhandled.h"
+#include "platform/windowregistry.h"
+
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+// One renderer serves the whole process, so the cases run in declaration order: the first ones
+// see the renderer before it is ready.
+class MorvantaSVGTest : public QObject {
+    Q_OBJECT
+private:
+    static constexpr int kFirstLoadTimeoutMs = 20000;
+    const QString mWide = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 48 24\">"
+                                         "<rect width=\"48\" height=\"24\" fill=\"black\"/></svg>");
+    int mWindowsBefore = 0;
+
+    static QWidget *hiddenWindow() {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->objectName() == QLatin1String("MorvantaSVGWindow")) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+    static int countHiddenWindows() {
+        int count = 0;
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            count += window->objectName() == QLatin1String("MorvantaSVGWindow") ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The rows and columns that hold any visible pixel.
+    static QRect opaqueBounds(const QImage &image) {
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    bounds |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return bounds;
+    }
+
+private slots:
+    void renderFirstGivesNoneAndStartsTheRenderer() {
+        mWindowsBefore = platform::WindowRegistry::instance().openWindowCount();
+        QVERIFY(!MorvantaSVG::IsInitialized());
+        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY(!MorvantaSVG::IsInitialized());
+
+        QWidget *window = hiddenWindow();
+        QVERIFY(window);
+        QCOMPARE(platform::WindowRegistry::instance().openWindowCount(), mWindowsBefore + 1);
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window->size(), QSize(100, 100));
+        std::vector<int> lefts;
+        const auto screens = QGuiApplication::screens();
+        for (const QScreen *screen : screens) {
+            lefts.push_back(screen->geometry().left());
+        }
+        QCOMPARE(window->x(), MorvantaSVG::HiddenWindowLeft(lefts));
+    }
+
+    void queuedCallbacksRunOnceInOrderWhenReady() {
+        QStringList calls;
+        QList<bool> readyInside;
+        auto record = [&](const QString &name) {
+            return [&calls, &readyInside, name] {
+                calls << name;
+                readyInside << MorvantaSVG::IsInitialized();
+            };
+        };
+        QStringList reported;
+        platform::setUnhandledErrorHandler(
+            [&reported](const platform::RuntimeException &e) { reported << e.message(); });
+
+        auto gone = std::make_unique<QObject>();
+        QObject kept;
+        MorvantaSVG::Initialize(record(QStringLiteral("a")));
+        MorvantaSVG::Initialize(record(QStringLiteral("b")));
+        MorvantaSVG::Initialize([] { throw platform::RuntimeException(QStringLiteral("callback failed")); });
+        MorvantaSVG::Initialize(gone.get(), record(QStringLiteral("dropped")));
+        MorvantaSVG::Initialize(&kept, record(QStringLiteral("kept")));
+        MorvantaSVG::Initialize(record(QStringLiteral("a")));
+        QImage renderedInside;
+        MorvantaSVG::Initialize([&] { renderedInside = MorvantaSVG::Render(mWide, 24, 24); });
+        MorvantaSVG::Initialize();
+        gone.reset();
+        QVERIFY(calls.isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), kFirstLoadTimeoutMs);
+        // A failing callback is reported and does not stop the ones after it.
+        QCOMPARE(calls, (QStringList{"a", "b", "kept", "a"}));
+        QCOMPARE(readyInside, (QList<bool>{true, true, true, true}));
+        QCOMPARE(reported, QStringList{"callback failed"});
+        // A callback can render at once.
+        QCOMPARE(renderedInside.size(), QSize(24, 24));
+        platform::setUnhandledErrorHandler(nullptr);
+
+        QTest::qWait(300);
+        QCOMPARE(calls.size(), 4);
+        // The Render that came first made the one renderer; Initialize made no second one.
+        QCOMPARE(countHiddenWindows(), 1);
+        QCOMPARE(platform::WindowRegistry::instance().openWindowCount(), mWindowsBefore + 1);
+    }
+
+    void initializeWhenReadyCallsAtOnce() {
+        int called = 0;
+        MorvantaSVG::Initialize([&called] { ++called; });
+        QCOMPARE(called, 1);
+        MorvantaSVG::Initialize([&called] { ++called; });
+        QCOMPARE(called, 2);
+    }
+
+    void invalidArgumentsGiveNone_data() {
+        QTest::addColumn<QString>("svg");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::newRow("empty svg") << QString() << qint64(24) << qint64(24);
+        QTest::newRow("width 0") << mWide << qint64(0) << qint64(24);
+        QTest::newRow("height -1") << mWide << qint64(24) << qint64(-1);
+        QTest::newRow("width -1") << mWide << qint64(-1) << qint64(24);
+    }
+    void invalidArgumentsGiveNone() {
+        QFETCH(QString, svg);
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QVERIFY(MorvantaSVG::IsInitialized());
+        QVERIFY(MorvantaSVG::Render(svg, width, height).isNull());
+        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+    }
+
+    void viewBoxIsFittedAndCentred_data() {
+        QTest::addColumn<QString>("viewBox");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("drawn");
+        QTest::newRow("wide 48x24 in 24x24") << "0 0 48 24" << QSize(24, 24) << QRect(0, 6, 24, 12);
+        QTest::newRow("tall 24x48 in 24x24") << "0 0 24 48" << QSize(24, 24) << QRect(6, 0, 12, 24);
+        QTest::newRow("square in 40x20") << "0 0 10 10" << QSize(40, 20) << QRect(10, 0, 20, 20);
+    }
+    void viewBoxIsFittedAndCentred() {
+        QFETCH(QString, viewBox);
+        QFETCH(QSize, size);
+        QFETCH(QRect, drawn);
+        const QStringList fields = viewBox.split(QLatin1Char(' '));
+        const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%1\">"
+                                           "<rect width=\"%2\" height=\"%3\" fill=\"black\"/></svg>")
+                                .arg(viewBox, fields[2], fields[3]);
+        const QImage picture = MorvantaSVG::Render(svg, size.width(), size.height());
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(opaqueBounds(picture), drawn);
+        QCOMPARE(picture.pixel(drawn.center()), qRgba(0, 0, 0, 255));
+        QCOMPARE(picture.pixel(drawn.topLeft()), qRgba(0, 0, 0, 255));
+        QCOMPARE(picture.pixel(drawn.bottomRight()), qRgba(0, 0, 0, 255));
+        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+    }
+
+    void svgThePageCannotDrawGivesNoneAtOnce_data() {
+        QTest::addColumn<QString>("svg");
+        QTest::newRow("no viewBox") << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                                                      "<rect width=\"4\" height=\"4\"/></svg>");
+        QTest::newRow("not an image") << QStringLiteral("plain text");
+        QTest::newRow("broken markup") << QStringLiteral("<svg viewBox=\"0 0 4 4\"><rect");
+    }
+    void svgThePageCannotDrawGivesNoneAtOnce() {
+        QFETCH(QString, svg);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(MorvantaSVG::Render(svg, 24, 24).isNull());
+        // The page marks the failure, so the wait does not run to its bound.
+        QVERIFY2(timer.elapsed() < MorvantaSVG::kRenderTimeoutMs / 2,
+                 qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+    }
+
+    void markupInTheSvgDoesNotRun() {
+        // The SVG is parsed inert: markup in it neither loads nor runs anything in the page.
+        QWidget *window = hiddenWindow();
+        QVERIFY(window);
+        auto *view = window->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        const QString svg = QStringLiteral("<img src=\"nothing:\" onerror=\"document.title = 'ran'\">"
+                                           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
+                                           "<rect width=\"4\" height=\"4\"/></svg>");
+        QVERIFY(MorvantaSVG::Render(svg, 8, 8).isNull());
+        QTest::qWait(300);
+        const QString probe = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
+                                             "<rect width=\"4\" height=\"4\"/></svg>");
+        QVERIFY(!MorvantaSVG::Render(probe, 4, 4).isNull());
+        QVERIFY(view->page()->title() != QLatin1String("ran"));
+    }
+
+    void aRenderInsideAnotherRendersWaitSucceeds() {
+        QImage inner;
+        bool innerRan = false;
+        QTimer::singleShot(0, [&] {
+            innerRan = true;
+            inner = MorvantaSVG::Render(mWide, 12, 12);
+        });
+        const QImage outer = MorvantaSVG::Render(mWide, 24, 24);
+        QTRY_VERIFY(innerRan);
+        QVERIFY(!outer.isNull());
+        QVERIFY(!inner.isNull());
+        QCOMPARE(opaqueBounds(outer), QRect(0, 6, 24, 12));
+        QCOMPARE(opaqueBounds(inner), QRect(0, 3, 12, 6));
+        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+    }
+
+    void postedInsideQWait() {
+        QImage a;
+        QTimer::singleShot(0, [&] { a = MorvantaSVG::Render(mWide, 24, 24); });
+        QTest::qWait(200);
+        QVERIFY(!a.isNull());
+        QImage b;
+        QMetaObject::invokeMethod(
+            qApp, [&] { b = MorvantaSVG::Render(mWide, 24, 24); }, Qt::QueuedConnection);
+        QTRY_VERIFY(!b.isNull());
+    }
+
+    void manyRendersAllGivePictures() {
+        for (int i = 0; i < 30; ++i) {
+            const QImage picture = MorvantaSVG::Render(mWide, 24, 24);
+            QVERIFY2(!picture.isNull(), qPrintable(QStringLiteral("render %1").arg(i)));
+        }
+    }
+
+    void hiddenWindowLeft_data() {
+        QTest::addColumn<std::vector<int>>("lefts");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("one display at 0") << std::vector<int>{0} << -1;
+        QTest::newRow("second display left of it") << std::vector<int>{0, -1920} << -1921;
+        QTest::newRow("second display right of it") << std::vector<int>{0, 1920} << -1;
+        QTest::newRow("only displays right of 0") << std::vector<int>{1280, 2560} << -1;
+        QTest::newRow("no display") << std::vector<int>{} << -1;
+    }
+    void hiddenWindowLeft() {
+        QFETCH(std::vector<int>, lefts);
+        QFETCH(int, expected);
+        QCOMPARE(MorvantaSVG::HiddenWindowLeft(lefts), expected);
+    }
+};
+
+CVX_TEST_MAIN(MorvantaSVGTest)
+#include "tst_morvantasvg.moc"
