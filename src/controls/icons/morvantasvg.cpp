@@ -139,7 +139,7 @@ void MorvantaSVG::Initialize(QObject *context, InitializedCallback callback) {
     QueuedCallback entry;
     entry.callback = std::move(callback);
     entry.context = context;
-    entry.hasContext = true;
+    entry.hasContext = context != nullptr;
     queueCallback(std::move(entry));
 }
 
@@ -408,6 +408,7 @@ bool MorvantaSVG::evaluate(const QString &script, qint64 deadlineMs, QVariant &v
     if (!answer->done) {
         QTimer timeout;
         timeout.setSingleShot(true);
+        timeout.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
         timeout.start(int(remaining));
         // A render asked for inside this loop (a timer, a deferred call) runs its own nested

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -9,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QObject;
-class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -36,7 +35,7 @@ public:
     // empty callback only starts the renderer. What a queued callback throws is reported as an
     // unhandled error and the queue goes on.
     static void Initialize(InitializedCallback callback = {});
-    // The same, but a queued callback is dropped if `context` has been destroyed by then.
+    // The same, but the callback is dropped if `context` (when given) has been destroyed by then.
     static void Initialize(QObject *context, InitializedCallback callback);
 
     // A new width x height picture with the SVG fitted inside it (aspect kept, centred, the rest
@@ -91,7 +90,7 @@ private:
     void becomeReady();
     QString renderScriptFor(const QString &id, const QString &svg, qint64 width, qint64 height) const;
     QImage renderSVG(const QString &id, const QString &svg, qint64 width, qint64 height);
-    // Runs `script` and waits for its value until `deadlineMs` of `clock`; false on time-out.
+    // Runs `script` and waits for its value until the monotonic time `deadlineMs`; false on time-out.
     bool evaluate(const QString &script, qint64 deadlineMs, QVariant &value);
 
     static std::unique_ptr<MorvantaSVG> instance;

@@ -6,6 +6,10 @@
 #include "platform/darkmode.h"
 #include "platform/errors.h"
 
+#include <QFile>
+#include <QJsonDocument>
+
+#include <algorithm>
 #include <functional>
 
 using FA = MorvantaFontAwesome;
@@ -338,6 +342,43 @@ private slots:
                 "Icon named 'no_24' does not appear to have a a representation for materialiconsoutlined."));
         QVERIFY(MI::Names(MI::IconCategories::Home).isEmpty());
         MI::UseEmbeddedTable();
+    }
+
+    // --- the embedded tables ------------------------------------------------------------------
+
+    void embeddedTablesAreCompactAscii_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("rootKeys");
+        QTest::newRow("Font Awesome")
+            << ":/icons/fontawesome.json" << QStringList{"brands", "regular", "solid"};
+        QTest::newRow("Material Icons")
+            << ":/icons/materialicons.json"
+            << QStringList{"action",     "alert",        "av",       "communication", "content", "device",
+                           "editor",     "file",         "hardware", "home",          "image",   "maps",
+                           "navigation", "notification", "places",   "social",        "toggle"};
+    }
+    void embeddedTablesAreCompactAscii() {
+        QFETCH(QString, path);
+        QFETCH(QStringList, rootKeys);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; }));
+        QVERIFY(!text.startsWith("{ ") && !text.contains("\": {") && !text.contains("\", \""));
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        QVERIFY(document.isObject());
+        QCOMPARE(document.object().keys(), rootKeys);
+        if (path.contains(QLatin1String("fontawesome"))) {
+            // The published set, each file's text as it is, written compactly.
+            QCOMPARE(text.size(), 1973399);
+            const QString folder = document.object()
+                                       .value(QStringLiteral("solid"))
+                                       .toObject()
+                                       .value(QStringLiteral("folder"))
+                                       .toString();
+            QVERIFY(folder.startsWith(
+                QLatin1String("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 512 512\">")));
+        }
     }
 };
 

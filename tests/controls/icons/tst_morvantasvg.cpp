@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
     }
 
-    void postedInsideQWait() {
+    void aRenderFromAPostedEventSucceeds() {
         QImage a;
         QTimer::singleShot(0, [&] { a = MorvantaSVG::Render(mWide, 24, 24); });
         QTest::qWait(200);
@@ -231,6 +231,25 @@ private slots:
         QMetaObject::invokeMethod(
             qApp, [&] { b = MorvantaSVG::Render(mWide, 24, 24); }, Qt::QueuedConnection);
         QTRY_VERIFY(!b.isNull());
+    }
+
+    void aPageThatDoesNotAnswerEndsTheWaitAtItsBound() {
+        auto *view = hiddenWindow()->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        // Keep the page busy for longer than a rendering may wait.
+        view->page()->runJavaScript(QStringLiteral(
+            "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY2(timer.elapsed() >= MorvantaSVG::kRenderTimeoutMs - 50,
+                 qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < MorvantaSVG::kRenderTimeoutMs + 1000,
+                 qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        // The late answers arrive after their wait has ended; then rendering goes on as before.
+        QTest::qWait(2000);
+        QCOMPARE(MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
     }
 
     void manyRendersAllGivePictures() {
