@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 // What the two icon sets share.
 namespace iconsupport {
 
@@ -26,5 +29,36 @@ QJsonObject parseTable(const QByteArray &text, const QString &tableName);
 
 // The embedded table's text from the program's resources (platform::IOException if missing).
 QByteArray embeddedTable(const QString &resourcePath);
+
+// The one shared instance of an icon set, built on first use from the embedded table or from
+// a table that tests put in its place.
+template <typename IconSet> class SharedIconSet {
+public:
+    static QByteArray tableText(const QString &embeddedResource) {
+        return replacement() ? *replacement() : embeddedTable(embeddedResource);
+    }
+    static IconSet &instance(const QString &embeddedResource) {
+        auto &set = slot();
+        if (!set) {
+            set = std::make_unique<IconSet>(tableText(embeddedResource));
+        }
+        return *set;
+    }
+    // A table in place of the embedded one (none: the embedded one again); drops the instance.
+    static void useTable(std::optional<QByteArray> text) {
+        replacement() = std::move(text);
+        slot().reset();
+    }
+
+private:
+    static std::unique_ptr<IconSet> &slot() {
+        static std::unique_ptr<IconSet> set;
+        return set;
+    }
+    static std::optional<QByteArray> &replacement() {
+        static std::optional<QByteArray> text;
+        return text;
+    }
+};
 
 } // namespace iconsupport

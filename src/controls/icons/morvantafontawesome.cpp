@@ -10,20 +10,11 @@ namespace {
 
 const QString kTableResource = QStringLiteral(":/icons/fontawesome.json");
 
-std::unique_ptr<MorvantaFontAwesome> &sharedSlot() {
-    static std::unique_ptr<MorvantaFontAwesome> instance;
-    return instance;
-}
-
-std::optional<QByteArray> &tableOverride() {
-    static std::optional<QByteArray> text;
-    return text;
-}
+using SharedSet = iconsupport::SharedIconSet<MorvantaFontAwesome>;
 
 } // namespace
 
-MorvantaFontAwesome::MorvantaFontAwesome()
-    : MorvantaFontAwesome(tableOverride() ? *tableOverride() : iconsupport::embeddedTable(kTableResource)) {}
+MorvantaFontAwesome::MorvantaFontAwesome() : MorvantaFontAwesome(SharedSet::tableText(kTableResource)) {}
 
 MorvantaFontAwesome::MorvantaFontAwesome(const QByteArray &tableText)
     : mIcons(iconsupport::parseTable(tableText, QStringLiteral("Font Awesome"))) {
@@ -31,21 +22,15 @@ MorvantaFontAwesome::MorvantaFontAwesome(const QByteArray &tableText)
 }
 
 MorvantaFontAwesome &MorvantaFontAwesome::sharedInstance() {
-    auto &instance = sharedSlot();
-    if (!instance) {
-        instance = std::make_unique<MorvantaFontAwesome>();
-    }
-    return *instance;
+    return SharedSet::instance(kTableResource);
 }
 
 void MorvantaFontAwesome::UseTable(const QByteArray &tableText) {
-    tableOverride() = tableText;
-    sharedSlot().reset();
+    SharedSet::useTable(tableText);
 }
 
 void MorvantaFontAwesome::UseEmbeddedTable() {
-    tableOverride().reset();
-    sharedSlot().reset();
+    SharedSet::useTable(std::nullopt);
 }
 
 QString MorvantaFontAwesome::typeToString(IconTypes type) {

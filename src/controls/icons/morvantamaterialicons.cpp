@@ -12,21 +12,12 @@ const QString kTableResource = QStringLiteral(":/icons/materialicons.json");
 const QString kSizeKey = QStringLiteral("24px");
 constexpr double kDefaultSize = 512;
 
-std::unique_ptr<MorvantaMaterialIcons> &sharedSlot() {
-    static std::unique_ptr<MorvantaMaterialIcons> instance;
-    return instance;
-}
-
-std::optional<QByteArray> &tableOverride() {
-    static std::optional<QByteArray> text;
-    return text;
-}
+using SharedSet = iconsupport::SharedIconSet<MorvantaMaterialIcons>;
 
 } // namespace
 
 MorvantaMaterialIcons::MorvantaMaterialIcons()
-    : MorvantaMaterialIcons(tableOverride() ? *tableOverride() : iconsupport::embeddedTable(kTableResource)) {
-}
+    : MorvantaMaterialIcons(SharedSet::tableText(kTableResource)) {}
 
 MorvantaMaterialIcons::MorvantaMaterialIcons(const QByteArray &tableText)
     : mIcons(iconsupport::parseTable(tableText, QStringLiteral("Material Icons"))) {
@@ -34,21 +25,15 @@ MorvantaMaterialIcons::MorvantaMaterialIcons(const QByteArray &tableText)
 }
 
 MorvantaMaterialIcons &MorvantaMaterialIcons::sharedInstance() {
-    auto &instance = sharedSlot();
-    if (!instance) {
-        instance = std::make_unique<MorvantaMaterialIcons>();
-    }
-    return *instance;
+    return SharedSet::instance(kTableResource);
 }
 
 void MorvantaMaterialIcons::UseTable(const QByteArray &tableText) {
-    tableOverride() = tableText;
-    sharedSlot().reset();
+    SharedSet::useTable(tableText);
 }
 
 void MorvantaMaterialIcons::UseEmbeddedTable() {
-    tableOverride().reset();
-    sharedSlot().reset();
+    SharedSet::useTable(std::nullopt);
 }
 
 QString MorvantaMaterialIcons::categoryToString(IconCategories category) {
