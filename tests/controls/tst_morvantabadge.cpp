@@ -1,3 +1,4 @@
+#include "common/pointer.h"
 #include "common/testmain.h"
 
 #include "controls/morvantabadge.h"
@@ -37,17 +38,10 @@ int countPixels(const QImage &image, const QColor &color) {
     return n;
 }
 
-void sendEnter(QWidget *w) {
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(w, &enter);
-}
-
-void sendLeave(QWidget *w) {
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w, &leave);
-}
-
 } // namespace
+
+using cvxtest::sendEnter;
+using cvxtest::sendLeave;
 
 class MorvantaBadgeTest : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "common/pointer.h"
 #include "common/testmain.h"
 
 #include "controls/icons/morvantamaterialicons.h"
@@ -33,17 +34,10 @@ QImage picture(QWidget *w) {
     return image;
 }
 
-void sendEnter(QWidget *w) {
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(w, &enter);
-}
-
-void sendLeave(QWidget *w) {
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w, &leave);
-}
-
 } // namespace
+
+using cvxtest::sendEnter;
+using cvxtest::sendLeave;
 
 class MorvantaMaterialIconsButtonTest : public QObject {
     Q_OBJECT

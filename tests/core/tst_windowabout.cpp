@@ -1,3 +1,4 @@
+#include "common/pointer.h"
 #include "common/testmain.h"
 
 #include "core/app.h"
@@ -76,11 +77,9 @@ private slots:
         windowAbout about;
         QLabel *link = label(about, "linkBootstrap");
         link->setCursor(Qt::WaitCursor);
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QCoreApplication::sendEvent(link, &enter);
+        cvxtest::sendEnter(link);
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(link, &leave);
+        cvxtest::sendLeave(link);
         QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
     }
 
