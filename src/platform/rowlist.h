@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,8 @@ public:
     virtual ~RowListHooks() = default;
 
     // The painter is translated to the cell's top-left corner and clipped to the cell. `row` is
-    // -1 for the area below the last row, which the list paints in rows of its row height.
+    // -1 for the area below the last row, which the list paints in rows of its row height;
+    // RowList::fillerRowIndex() then tells which of those rows it is (for stripes).
     virtual bool paintCellBackground(RowList &list, QPainter &g, int row, int column, QSize cell);
     // `x` is where the list would start the text (after indentation and chevron), `y` its baseline.
     virtual bool paintCellText(RowList &list, QPainter &g, int row, int column, int x, int y, QSize cell);
@@ -30,6 +32,8 @@ public:
     virtual bool paintDisclosureWidget(RowList &list, QPainter &g, int row, const QRect &box);
     // A key press while the list has the focus; true consumes it.
     virtual bool keyDown(RowList &list, QKeyEvent &event);
+    // A key release while the list has the focus; true consumes it.
+    virtual bool keyUp(RowList &list, QKeyEvent &event);
     // A mouse press on the viewport (any button), before the list acts on it; true consumes it.
     virtual bool mouseDown(RowList &list, QMouseEvent &event);
 };
@@ -62,6 +66,10 @@ public:
     void setIndentation(int pixels);
     int indentation() const;
     QRect disclosureBox(int row) const; // in the cell coordinates of column 0; empty if none
+    // Where the list starts a cell's text (after indentation and chevron in column 0), and the
+    // baseline it uses, in cell coordinates.
+    int textX(int row, int column) const;
+    int textBaseline() const;
 
     // Rows. addRow returns the new row's index.
     int addRow(const QString &text);
@@ -98,8 +106,11 @@ public:
     int selectedRowCount() const;
 
     // Scrolling and hit tests, in the viewport's coordinates.
-    int scrollPosition() const; // the top visible row
+    // The top visible row. Kept between 0 and the position that shows the last row at the
+    // bottom, for the present rows and viewport height.
+    int scrollPosition() const;
     void setScrollPosition(int topRow);
+    void ensureRowVisible(int row);       // scrolls as little as needed
     int rowFromPoint(QPoint point) const; // -1 where there is no row
     int columnFromPoint(QPoint point) const;
     QRect rowRect(int row) const; // viewport coordinates
@@ -107,6 +118,10 @@ public:
 
     // Text drawn by the list itself when no hook paints it.
     void setTextColor(const QColor &color);
+
+    // While the area below the last row is painted: the index that row would have
+    // (rowCount(), rowCount() + 1, ...); -1 at any other time.
+    int fillerRowIndex() const { return mFillerRow; }
 
 signals:
     void rowExpanded(int row);
@@ -120,13 +135,48 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
-    struct Row;
-    void updateScrollRange();
+    struct Row {
+        QStringList cells;
+        QVariant tag;
+        QList<QVariant> cellTags;
+        int depth = 0;
+        bool expandable = false;
+        bool expanded = false;
+        bool selected = false;
+    };
+    // One expansion whose rowExpanded is being emitted; nested expansions stack up.
+    struct Expansion {
+        int row;      // the expanding row, -1 once it is gone
+        int insertAt; // where its next child goes
+        int depth;    // its children's depth
+    };
+
+    bool validRow(int row) const { return row >= 0 && row < rowCount(); }
+    int appendRow(QStringList cells);
     void insertRowAt(int index, Row row);
+    // Erases [first, last) and returns whether a selected row was among them.
+    bool eraseRows(int first, int last);
+    int subtreeEnd(int row) const;
+    int maximumScrollPosition() const;
+    int fullyVisibleRowCount() const;
+    std::vector<int> columnLefts() const;
+    void updateScrollRange();
+    void scheduleScrollRangeUpdate();
+    void paintCell(QPainter &painter, int row, int column, int left, int top, int width);
+    void paintFillerCell(QPainter &painter, int column, int left, int top, int width);
+    void paintDefaultDisclosure(QPainter &painter, int row, const QRect &box);
+    // Selection changes that report nothing; they answer whether anything changed.
+    bool clearSelectionQuietly();
+    void selectOnly(int row);
+    bool selectOnlyChanged(int row);
+    bool selectRange(int from, int to);
+    void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
+    bool handleKey(QKeyEvent &event);
 
     std::vector<Row> mRows;
     RowListHooks *mHooks = nullptr;
@@ -136,9 +186,15 @@ private:
     int mIndentation = 16;
     SelectionMode mSelectionMode = SelectionMode::Single;
     QColor mTextColor;
-    // While rowExpanded is emitted: where the next added row goes, and its depth.
-    int mInsertAt = -1;
-    int mInsertDepth = 0;
+    std::vector<Expansion> mExpansions;
+    int mSelectedCount = 0;
+    mutable int mFirstSelected = -1; // -2: to be looked up again
+    int mAnchor = -1;                // where Shift ranges start
+    int mCurrent = -1;               // where the keys move from
+    int mTop = 0;
+    int mFillerRow = -1;
+    bool mRangeUpdatePending = false;
+    bool mSettingScrollBar = false;
 };
 
 } // namespace platform
