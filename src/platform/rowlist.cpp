@@ -13,6 +13,7 @@ namespace platform {
 
 namespace {
 constexpr int kTextGap = 4;
+constexpr int kLeftMargin = 4; // before the chevron of a root row
 } // namespace
 
 bool RowListHooks::paintCellBackground(RowList &, QPainter &, int, int, QSize) {
@@ -133,8 +134,8 @@ QRect RowList::disclosureBox(int row) const {
     if (!validRow(row) || !mRows[size_t(row)].expandable) {
         return {};
     }
-    return QRect(mRows[size_t(row)].depth * mIndentation, (mRowHeight - mIndentation) / 2, mIndentation,
-                 mIndentation);
+    return QRect(kLeftMargin + mRows[size_t(row)].depth * mIndentation, (mRowHeight - mIndentation) / 2,
+                 mIndentation, mIndentation);
 }
 
 int RowList::textX(int row, int column) const {
@@ -142,7 +143,7 @@ int RowList::textX(int row, int column) const {
         return kTextGap;
     }
     const int depth = validRow(row) ? mRows[size_t(row)].depth : 0;
-    return (depth + 1) * mIndentation + kTextGap;
+    return kLeftMargin + (depth + 1) * mIndentation + kTextGap;
 }
 
 int RowList::textBaseline() const {
@@ -758,6 +759,10 @@ void RowList::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     }
     emit rowDoublePressed(row);
+}
+
+void RowList::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
 }
 
 void RowList::keyPressEvent(QKeyEvent *event) {
