@@ -449,8 +449,11 @@ bool RowList::clearSelectionQuietly() {
     if (mSelectedCount == 0) {
         return false;
     }
-    for (Row &row : mRows) {
-        row.selected = false;
+    for (auto row = mRows.begin(); row != mRows.end() && mSelectedCount > 0; ++row) {
+        if (row->selected) {
+            row->selected = false;
+            --mSelectedCount;
+        }
     }
     mSelectedCount = 0;
     mFirstSelected = -1;

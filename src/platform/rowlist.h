@@ -34,7 +34,8 @@ public:
     virtual bool keyDown(RowList &list, QKeyEvent &event);
     // A key release while the list has the focus; true consumes it.
     virtual bool keyUp(RowList &list, QKeyEvent &event);
-    // A mouse press on the viewport (any button), before the list acts on it; true consumes it.
+    // A mouse press on the viewport (any button; also the second press of a double press, as a
+    // MouseButtonDblClick event), before the list acts on it; true consumes it.
     virtual bool mouseDown(RowList &list, QMouseEvent &event);
 };
 
