@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +26,8 @@ public:
     // RowList::fillerRowIndex() then tells which of those rows it is (for stripes).
     virtual bool paintCellBackground(RowList &list, QPainter &g, int row, int column, QSize cell);
     // `x` is where the list would start the text (after indentation and chevron), `y` its baseline.
+    // Called for rows only. Per cell the list calls background, chevron (column 0), then text,
+    // and restores the painter's state between them.
     virtual bool paintCellText(RowList &list, QPainter &g, int row, int column, int x, int y, QSize cell);
     // The chevron box of an expandable row, in cell coordinates of column 0.
     virtual bool paintDisclosureWidget(RowList &list, QPainter &g, int row, const QRect &box);
@@ -58,7 +59,8 @@ public:
     // Layout.
     void setColumnCount(int columns);
     int columnCount() const;
-    // Columns share the width equally unless widths are given; -1 entries share what is left.
+    // Columns share the width equally unless widths are given; -1 entries share what is left,
+    // and the last column takes whatever fixed widths leave over.
     void setColumnWidths(const QList<int> &widths);
     int columnWidth(int column) const;
     void setRowHeight(int height);
@@ -76,8 +78,8 @@ public:
     int addRow(const QString &text);
     int addRow(const QStringList &cells);
     int addExpandableRow(const QString &text); // addRow, then expandable
-    void removeRow(int row);                   // with its descendants
-    // Raises selectionChanged when a row was selected.
+    // Both raise selectionChanged when a selected row goes. removeRow takes the row's children.
+    void removeRow(int row);
     void removeAllRows();
     int rowCount() const;
     int lastRowIndex() const { return rowCount() - 1; }
@@ -97,7 +99,8 @@ public:
     // selection without raising selectionChanged.
     void setRowExpanded(int row, bool expanded);
 
-    // Selection. -1 is none.
+    // Selection. -1 is none; setSelectedRowIndex with -1 or an index out of range clears it.
+    // In Multiple mode, Ctrl+click toggles a row and Shift+click or Shift+arrows select a range.
     void setSelectionMode(SelectionMode mode);
     int selectedRowIndex() const; // the first selected row
     void setSelectedRowIndex(int row);

@@ -80,8 +80,12 @@ private slots:
         fillLazily(list, 2);
         list.addExpandableRow("A");
         list.addRow("B");
+        list.setSelectedRowIndex(1);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
         list.setRowExpanded(0, true);
         QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B"}));
+        QCOMPARE(list.selectedRowIndex(), 3); // the selection stays on its row
+        QCOMPARE(changed.count(), 0);
         list.setRowExpanded(2, true);
         QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "2A21", "2A22", "0B"}));
         QCOMPARE(list.lastRowIndex(), 5);
@@ -153,6 +157,20 @@ private slots:
         list.setRowExpanded(1, true);
         QCOMPARE(expanded.count(), 1);
         QVERIFY(list.isRowExpanded(1)); // expanded even when the owner adds nothing
+    }
+
+    void expansionSurvivesTheOwnerClearingTheList() {
+        RowList list;
+        list.addExpandableRow("A");
+        list.addRow("B");
+        connect(&list, &RowList::rowExpanded, &list, [&](int) {
+            list.addRow("child");
+            list.removeAllRows();
+            list.addRow("fresh");
+        });
+        list.setRowExpanded(0, true);
+        QCOMPARE(texts(list), QStringList{"0fresh"});
+        QCOMPARE(list.addRow("next"), 1);
     }
 
     void cellTextsAndTags() {
@@ -594,18 +612,25 @@ private slots:
 
     void defaultPaintingShowsSelectionAndText() {
         RowList list;
-        list.resize(200, 100);
+        list.resize(200, 120);
         list.setRowHeight(24);
         list.setTextColor(Qt::black);
         list.addRow("WWWWWWWW");
         list.addRow("second");
         list.setSelectedRowIndex(1);
+        fillLazily(list, 1);
+        list.addExpandableRow("C");
+        list.setRowExpanded(2, true);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const QImage picture = list.viewport()->grab().toImage();
+        const QString folder = qEnvironmentVariable("CVX_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(picture.save(QDir(folder).filePath("rowlist-default.png")));
+        }
         QCOMPARE(QColor(picture.pixel(190, 36)), list.palette().color(QPalette::Highlight));
         QCOMPARE(QColor(picture.pixel(190, 12)), list.palette().color(QPalette::Base));
-        QCOMPARE(QColor(picture.pixel(190, 80)), list.palette().color(QPalette::Base));
+        QCOMPARE(QColor(picture.pixel(190, 98)), list.palette().color(QPalette::Base));
         bool inked = false;
         for (int x = list.textX(0, 0); x < 120 && !inked; ++x) {
             for (int y = 0; y < 24 && !inked; ++y) {
