@@ -1,7 +1,7 @@
 // Fills a shown list box with 100,000 rows and repaints it at every page while scrolling
 // through all of them, once with the list's own painting and once with hooks that draw a
-// tree-like look; also expands a row into 10,000 children. Prints the figures and PASS or
-// FAIL against the targets. Run it with a display (or under xvfb-run).
+// tree-like look; then expands the first of them into 10,000 children. Prints the figures
+// and PASS or FAIL against the targets. Run it with a display (or under xvfb-run).
 
 #include "platform/rowlist.h"
 
@@ -128,31 +128,32 @@ int main(int argc, char **argv) {
     print("repaint per page, tree-look hooks", hooked);
     std::printf("%-44s %8d\n", "rows visible per repaint", list.visibleRowCount());
 
-    timer.restart();
-    list.removeAllRows();
-    std::printf("%-44s %8.1f ms\n", "remove all 100,000 rows", msSince(timer));
-
-    // One category among a few roots, expanded into 10,000 children.
-    for (int i = 0; i < 50; ++i) {
-        list.addExpandableRow(QStringLiteral("Category %1").arg(i));
-    }
+    // The first of the 100,000 rows expanded into 10,000 children, and painted.
     QObject::connect(&list, &RowList::rowExpanded, &list, [&list](int) {
         for (int i = 0; i < kChildren; ++i) {
             list.setRowTag(list.addRow(QStringLiteral("Child page %1").arg(i)), i);
         }
     });
+    list.setScrollPosition(0);
+    app.processEvents();
     timer.restart();
-    list.setRowExpanded(10, true);
+    list.setRowExpanded(0, true);
+    list.viewport()->repaint();
     app.processEvents();
     const double expandMs = msSince(timer);
-    std::printf("%-44s %8.1f ms (target < %.0f)\n", "expand a row into 10,000 children", expandMs,
+    std::printf("%-44s %8.1f ms (target < %.0f)\n", "expand row 0 of 100,000 into 10,000 children", expandMs,
                 kExpandTargetMs);
     timer.restart();
-    list.setRowExpanded(10, false);
+    list.setRowExpanded(0, false);
+    list.viewport()->repaint();
     std::printf("%-44s %8.1f ms\n", "collapse it", msSince(timer));
 
+    timer.restart();
+    list.removeAllRows();
+    std::printf("%-44s %8.1f ms\n", "remove all 100,000 rows", msSince(timer));
+
     const bool pass = fillMs < kFillTargetMs && plain.max < kRepaintTargetMs &&
-                      hooked.max < kRepaintTargetMs && expandMs < kExpandTargetMs && list.rowCount() == 50;
+                      hooked.max < kRepaintTargetMs && expandMs < kExpandTargetMs && list.rowCount() == 0;
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

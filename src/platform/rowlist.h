@@ -162,6 +162,9 @@ private:
     };
 
     bool validRow(int row) const { return row >= 0 && row < rowCount(); }
+    const Row &rowAt(int index) const;
+    Row &rowAt(int index);
+    void flushBatch();
     int appendRow(QStringList cells);
     void insertRowAt(int index, Row row);
     // Erases [first, last) and returns whether a selected row was among them.
@@ -183,7 +186,10 @@ private:
     void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
     bool handleKey(QKeyEvent &event);
 
+    // The rows in order: mRows, with mBatch (rows just inserted together) standing at mBatchAt.
     std::vector<Row> mRows;
+    std::vector<Row> mBatch;
+    int mBatchAt = -1;
     RowListHooks *mHooks = nullptr;
     int mColumns = 1;
     QList<int> mColumnWidths;

@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -104,6 +106,65 @@ private slots:
         QCOMPARE(indices, (QList<int>{0, 1, 3}));
         QVERIFY(list.isRowExpanded(1));
         QVERIFY(!list.isRowExpanded(2));
+    }
+
+    // Random expansions, collapses and selections against a model of the tree that is shown.
+    void randomExpansionsMatchTheTree() {
+        RowList list;
+        connect(&list, &RowList::rowExpanded, &list, [&list](int row) {
+            const QString parent = list.cellText(row);
+            for (int i = 1; i <= 3; ++i) {
+                const int added = list.addRow(parent + QString::number(i));
+                list.setRowExpandable(added, parent.size() < 4);
+            }
+        });
+        const QStringList roots{"A", "B", "C", "D"};
+        for (const QString &root : roots) {
+            list.addExpandableRow(root);
+        }
+        QSet<QString> expanded;
+        std::function<void(const QString &, QStringList &)> flatten = [&](const QString &name,
+                                                                          QStringList &out) {
+            out << QString::number(name.size() - 1) + name;
+            if (expanded.contains(name)) {
+                for (int i = 1; i <= 3; ++i) {
+                    flatten(name + QString::number(i), out);
+                }
+            }
+        };
+        QRandomGenerator random(20261231);
+        QString selected;
+        int most = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int row = int(random.bounded(list.rowCount()));
+            const QString name = list.cellText(row);
+            if (random.bounded(4) == 0) {
+                list.setSelectedRowIndex(row);
+                selected = name;
+            } else if (list.rowExpandable(row)) {
+                const bool expand = !list.isRowExpanded(row);
+                list.setRowExpanded(row, expand);
+                if (expand) {
+                    expanded.insert(name);
+                } else {
+                    expanded.remove(name);
+                    for (auto it = expanded.begin(); it != expanded.end();) {
+                        it = it->startsWith(name) ? expanded.erase(it) : std::next(it);
+                    }
+                    if (selected.startsWith(name) && selected != name) {
+                        selected.clear();
+                    }
+                }
+            }
+            QStringList want;
+            for (const QString &root : roots) {
+                flatten(root, want);
+            }
+            QCOMPARE(texts(list), want);
+            QCOMPARE(list.cellText(list.selectedRowIndex()), selected);
+            most = std::max(most, list.rowCount());
+        }
+        QVERIFY2(most > 40, qPrintable(QString::number(most)));
     }
 
     void addRowAnswersTheNewIndex() {
