@@ -1,5 +1,8 @@
 #include "platform/rowlist.h"
 
+#include "platform/rowlistaccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -45,6 +48,17 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
     // Rows and the area below them cover every pixel of the viewport.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(&RowListAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled)
+    connect(this, &RowList::selectionChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::SelectionWithin);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (mSettingScrollBar) {
@@ -308,6 +322,13 @@ void RowList::removeAllRows() {
     mAnchor = -1;
     mCurrent = -1;
     mTop = 0;
+    if (QAccessible::isActive()) {
+        if (auto *accessible =
+                dynamic_cast<RowListAccessible *>(QAccessible::queryAccessibleInterface(this))) {
+            accessible->forgetRows();
+        }
+        mRangeUpdatePending = true; // reported by the update below
+    }
     updateScrollRange();
     viewport()->update();
     if (hadSelection) {
@@ -621,6 +642,11 @@ void RowList::setTextColor(const QColor &color) {
 }
 
 void RowList::updateScrollRange() {
+    if (mRangeUpdatePending && QAccessible::isActive()) {
+        // Rows came or went since the last update: one notice for all of them.
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
     mRangeUpdatePending = false;
     QScrollBar *bar = verticalScrollBar();
     mSettingScrollBar = true;

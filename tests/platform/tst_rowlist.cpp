@@ -2,6 +2,7 @@
 
 #include "platform/rowlist.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -247,6 +248,40 @@ private slots:
         QVERIFY(!list.cellTag(row, 2).isValid());
         QVERIFY(!list.rowTag(5).isValid());
         QCOMPARE(list.cellText(-1), QString());
+    }
+
+    void rowsReadByAssistiveTechnology() {
+        RowList list;
+        list.setColumnCount(3);
+        list.addRow(QStringList{"Release 3", "On 2026-12-31", "Available Offline"});
+        list.addExpandableRow("Product");
+        list.setSelectedRowIndex(0);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::List);
+        QCOMPARE(accessible->childCount(), 2);
+        QAccessibleInterface *first = accessible->child(0);
+        QCOMPARE(first->text(QAccessible::Name), QString("Release 3 On 2026-12-31 Available Offline"));
+        QCOMPARE(first->role(), QAccessible::ListItem);
+        QVERIFY(first->state().selected);
+        QCOMPARE(accessible->child(0), first);
+        QCOMPARE(accessible->indexOfChild(first), 0);
+        QVERIFY(accessible->child(1)->state().collapsed);
+        QCOMPARE(accessible->child(2), nullptr);
+        list.removeRow(0);
+        QCOMPARE(first->text(QAccessible::Name), QString("Product")); // rows are read by index, live
+
+        // With assistive technology listening, changes are reported and emptying drops the items.
+        QAccessible::setActive(true);
+        list.addRow("again");
+        list.setSelectedRowIndex(1);
+        QCoreApplication::processEvents();
+        list.removeAllRows();
+        QCOMPARE(accessible->childCount(), 0);
+        QCOMPARE(accessible->child(0), nullptr);
+        list.addRow("after");
+        QCOMPARE(accessible->child(0)->text(QAccessible::Name), QString("after"));
+        QAccessible::setActive(false);
     }
 
     // ---- selection and its reports ---------------------------------------------------------
