@@ -54,6 +54,7 @@ public:
     explicit RowList(QWidget *parent = nullptr);
     ~RowList() override;
 
+    // Not owned; it must outlive the list or be reset to nullptr first.
     void setHooks(RowListHooks *hooks) { mHooks = hooks; }
 
     // Layout.
