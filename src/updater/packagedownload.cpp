@@ -53,13 +53,13 @@ bool PackageDownload::start(const QString &address, const QString &targetPath) {
     }
     mFile = std::move(file);
     mOverflowed = false;
+    mReceived = 0;
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
     mReply = mManager.get(request);
     connect(mReply, &QNetworkReply::readyRead, this, &PackageDownload::writeAvailable);
-    connect(mReply, &QNetworkReply::downloadProgress, this, &PackageDownload::progressed);
     connect(mReply, &QNetworkReply::finished, this, &PackageDownload::finish);
     return true;
 }
@@ -72,6 +72,13 @@ void PackageDownload::writeAvailable() {
     if (mFile->write(data) != data.size()) {
         mOverflowed = true;
         mReply->abort();
+        return;
+    }
+    mReceived += data.size();
+    // The client's own progress signal is throttled and may skip the first chunks.
+    if (!data.isEmpty()) {
+        const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+        emit progressed(mReceived, length.isNull() ? -1 : length.toLongLong());
     }
 }
 
@@ -88,7 +95,7 @@ void PackageDownload::finish() {
     const int status = statusValue.isNull() ? 0 : statusValue.toInt();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool whole = reply->error() == QNetworkReply::NoError && !mOverflowed &&
-                       (length.isNull() || length.toLongLong() == mFile->size());
+                       (length.isNull() || length.toLongLong() == mReceived);
     if (status == 200 && whole) {
         const QString path = mFile->fileName();
         const bool committed = mFile->commit();

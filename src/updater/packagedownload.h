@@ -37,6 +37,7 @@ public:
     bool isRunning() const { return mReply != nullptr; }
 
 signals:
+    // After each chunk written; the total is -1 when the server did not give it.
     void progressed(qint64 received, qint64 total);
     // The package is in place at `path`.
     void succeeded(const QString &path);
@@ -52,4 +53,5 @@ private:
     QPointer<QNetworkReply> mReply;
     std::unique_ptr<QSaveFile> mFile;
     bool mOverflowed = false;
+    qint64 mReceived = 0;
 };

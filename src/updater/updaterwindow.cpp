@@ -34,6 +34,8 @@ const QColor cancelColor(0xDC, 0x35, 0x45);
 const QString versionPlaceholder = QStringLiteral("%version%");
 const QString appNamePlaceholder = QStringLiteral("%AppName%");
 const QString pathPlaceholder = QStringLiteral("%path%");
+// Rectangle2 lies at window x 235: the label's window position 255, 206 is 20, 206 in it.
+const QRect downloadLabelFrame(20, 206, 327, 43);
 
 // The platform's lookup answers the key itself when it has no translation.
 QString localized(const char *name, const QString &english) {
@@ -276,8 +278,7 @@ void UpdaterWindow::createControls() {
     mRectangle2->setPalette(white);
 
     // Rectangle2 lies at window x 235: the label's window position 255, 206 is 20, 206 in it.
-    mDownloadLabel =
-        makeLabel(mRectangle2, "DownloadLabel", kQuitUpdate(), QRect(20, 206, 327, 43), nearBlack);
+    mDownloadLabel = makeLabel(mRectangle2, "DownloadLabel", kQuitUpdate(), downloadLabelFrame, nearBlack);
     mDownloadLabel->setWordWrap(true);
     mDownloadLabel->setAutoFillBackground(true);
 
@@ -351,6 +352,7 @@ void UpdaterWindow::beginDownload() {
         return;
     }
     mPagePanel1->setCurrentIndex(1);
+    mDownloadLabel->setGeometry(downloadLabelFrame);
     mDownloadLabel->setText(mQuitUpdateText);
     mProgressValue = 0;
     mDownloadProgress->setValue(0);
@@ -399,6 +401,12 @@ bool UpdaterWindow::LaunchInstaller(const QString &path) {
     const QString text =
         outcome == platform::PackageLauncher::Outcome::NoAnswer ? kOpenNoAnswer() : kOpenError();
     mDownloadLabel->setText(fillFirst(text, pathPlaceholder, QDir::toNativeSeparators(path)));
+    // A long path needs more lines than the label has: grow it upwards, away from the bar.
+    const QRect frame = mDownloadLabel->geometry();
+    const int needed = mDownloadLabel->heightForWidth(frame.width());
+    if (needed > frame.height()) {
+        mDownloadLabel->setGeometry(frame.left(), frame.bottom() + 1 - needed, frame.width(), needed);
+    }
     return false;
 }
 
