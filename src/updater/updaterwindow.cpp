@@ -377,6 +377,7 @@ void UpdaterWindow::DownloadSocket_Received(const QString &path) {
         return;
     }
     if (LaunchInstaller(path)) {
+        mQuitRequested = true;
         if (App *app = App::instance()) {
             app->Quit(0);
         } else {

@@ -73,6 +73,9 @@ public:
     // The progress as computed, unrounded; the bar shows it in whole steps.
     double progressValue() const { return mProgressValue; }
 
+    // True once the package was handed over and the program was asked to quit.
+    bool quitRequested() const { return mQuitRequested; }
+
     bool canceled = false;
 
 public slots:
@@ -119,6 +122,7 @@ private:
 
     bool isConnected = false;
     bool mOpened = false;
+    bool mQuitRequested = false;
     QString mDownloadURL;
     QString mDownloadLocation;
     bool mUseActualFilename = false;

@@ -22,6 +22,7 @@ VersionChecker::VersionChecker(const QString &appName, const QString &serverAddr
         UpdaterWindow window(offer.versionText(), offer.changes, offer.packageUrl, mAppName, mLogo,
                              DownloadLocation, UseActualFilename);
         window.exec();
+        mQuitting = window.quitRequested();
     };
 }
 
@@ -134,5 +135,9 @@ void VersionChecker::CheckForNewVersion(bool silent) {
         }
         readEntry(entry, offer);
         decide(offer, silent);
+        // The program is ending: a further offer or message would only flash past.
+        if (mQuitting) {
+            return;
+        }
     }
 }

@@ -54,4 +54,5 @@ private:
     QString mAppName;
     QString mServerAddress;
     QImage mLogo;
+    bool mQuitting = false;
 };

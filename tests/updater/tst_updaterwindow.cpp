@@ -284,6 +284,24 @@ private slots:
         }
     }
 
+    // A download folder that cannot take the file is reported as an unexpected failure.
+    void anUnwritableFolderIsReported() {
+        mServer.setRoute(QStringLiteral("/pkg/Setup.exe"), 200, packageBytes());
+        cvxtest::MessageBoxCatcher boxes;
+        UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"), QString(),
+                             packageUrl(QStringLiteral("Setup.exe")), appName, QImage(),
+                             mFolder.filePath(QStringLiteral("missing")), true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.buttonDownload(), Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Oops. Something went wrong.")),
+                 qPrintable(boxes.texts[0]));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.PagePanel1()->currentIndex(), 1);
+        QVERIFY(!window.DownloadSocket()->isRunning());
+    }
+
     void anAddressThatMayNotBeFetchedClosesTheWindow_data() {
         QTest::addColumn<QString>("url");
         QTest::newRow("empty") << "";

@@ -107,9 +107,25 @@ int runChild(int argc, char **argv) {
             watcher.stop();
             std::printf("update window: %s\n", qPrintable(window->labelNewVersion()->text()));
             std::fflush(stdout);
-            QTest::mouseClick(window->buttonDownload(), Qt::LeftButton);
+            if (qEnvironmentVariable(childScenario) == QLatin1String("cancel")) {
+                QTest::mouseClick(window->buttonCancel(), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(window->buttonDownload(), Qt::LeftButton);
+            }
         }
     });
+    // A program that goes on shows its manager and stays until told otherwise.
+    QTimer managerWatch;
+    QObject::connect(&managerWatch, &QTimer::timeout, [&managerWatch] {
+        QWidget *manager = App::instance()->databaseWindow();
+        if (manager && manager->isVisible()) {
+            managerWatch.stop();
+            std::printf("manager\n");
+            std::fflush(stdout);
+            QTimer::singleShot(500, [] { App::instance()->Quit(7); });
+        }
+    });
+    managerWatch.start(10);
     watcher.start(10);
     QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
     return app.run();
@@ -181,6 +197,21 @@ private slots:
                      QStringLiteral("Unable to check for updates of Cendrivox Documentation Viewer.")),
                  qPrintable(boxes.texts[0]));
         QVERIFY(!boxes.texts[0].contains(QStringLiteral("most recent")));
+    }
+
+    void cancelAtStartUpGoesOnToTheManager() {
+        mServer.setRoute(listPath, 200, updateList(mServer.base()));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(childScenario), QStringLiteral("cancel"));
+        environment.insert(QLatin1String(childServer), mServer.base());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 25000);
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QCOMPARE(output, QStringLiteral("update window: New Version: 1.0.18 (BUILD 33)\nmanager\n"));
+        QCOMPARE(child.exitCode(), 7);
     }
 
     // Download fetches the 64-bit package, hands it to the desktop and the program ends with 0.
