@@ -5,7 +5,13 @@
 #include "updater/packagedownload.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -143,6 +149,50 @@ private slots:
         QTest::qWait(50);
         QVERIFY(succeeded.isEmpty());
         QVERIFY(failed.isEmpty());
+        QVERIFY(folderEntries().isEmpty());
+    }
+
+    // A server whose certificate nobody vouches for gets no chance to deliver a package.
+    void anUntrustedCertificateIsRefused() {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty() || !QSslSocket::supportsSsl()) {
+            QSKIP("needs openssl to make a certificate");
+        }
+        QTemporaryDir keys;
+        QProcess make;
+        make.start(openssl,
+                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", keys.filePath("key.pem"), "-out", keys.filePath("cert.pem"), "-days", "1",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        QVERIFY(make.waitForFinished(10000));
+        QCOMPARE(make.exitCode(), 0);
+        QFile certFile(keys.filePath("cert.pem"));
+        QFile keyFile(keys.filePath("key.pem"));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        int answered = 0;
+        connect(&server, &QTcpServer::pendingConnectionAvailable, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&answered, socket] {
+                    socket->readAll();
+                    ++answered;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\npackage");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        PackageDownload download;
+        QSignalSpy failed(&download, &PackageDownload::failed);
+        QVERIFY(
+            download.start(QStringLiteral("https://127.0.0.1:%1/a.exe").arg(server.serverPort()), target()));
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.at(0).at(0).toInt(), 0);
+        QCOMPARE(answered, 0);
         QVERIFY(folderEntries().isEmpty());
     }
 
