@@ -22,6 +22,7 @@ VersionChecker::VersionChecker(const QString &appName, const QString &serverAddr
         UpdaterWindow window(offer.versionText(), offer.changes, offer.packageUrl, mAppName, mLogo,
                              DownloadLocation, UseActualFilename);
         window.exec();
+        mQuitting = window.quitRequested();
     };
 }
 
@@ -98,13 +99,24 @@ void VersionChecker::decide(const UpdateOffer &offer, bool silent) {
 void VersionChecker::CheckForNewVersion(bool silent) {
     const App *app = App::instance();
     const int stage = app ? app->StageCode() : App::StageCodeFinal;
-    QByteArray body;
+    platform::HttpResponse response;
     try {
-        body = platform::SyncHttp::get(QUrl(listAddress(stage))).body;
+        response = platform::SyncHttp::get(QUrl(listAddress(stage)));
     } catch (const platform::NetworkException &error) {
         tellFailure(silent, error.message());
         return;
     }
+    // An error page is no update list, even when it happens to be XML.
+    if (response.status != 200) {
+        tellFailure(silent,
+                    QStringLiteral("The update server answered with status %1.").arg(response.status));
+        return;
+    }
+    if (response.body.size() > maxListBytes) {
+        tellFailure(silent, QStringLiteral("The update list is too large."));
+        return;
+    }
+    const QByteArray &body = response.body;
     QDomDocument document;
     QString parseError;
     if (!document.setContent(body, &parseError)) {
@@ -123,5 +135,9 @@ void VersionChecker::CheckForNewVersion(bool silent) {
         }
         readEntry(entry, offer);
         decide(offer, silent);
+        // The program is ending: a further offer or message would only flash past.
+        if (mQuitting) {
+            return;
+        }
     }
 }

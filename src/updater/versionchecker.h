@@ -25,6 +25,9 @@ struct UpdateOffer {
 // Asks the update server whether a newer build exists and offers it.
 class VersionChecker : public UpdateChecker {
 public:
+    // The update list is a few entries; anything far larger is not one.
+    static constexpr int maxListBytes = 1024 * 1024;
+
     VersionChecker(const QString &appName, const QString &serverAddress, const QImage &logo);
 
     void setDownloadLocation(const QString &folder) override { DownloadLocation = folder; }
@@ -51,4 +54,5 @@ private:
     QString mAppName;
     QString mServerAddress;
     QImage mLogo;
+    bool mQuitting = false;
 };

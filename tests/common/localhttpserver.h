@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
@@ -21,8 +22,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
-        bool silent = false;     // accept the connection, never answer
-        int dropAfterBytes = -1; // send the header and this many body bytes, then close
+        bool silent = false;      // accept the connection, never answer
+        int dropAfterBytes = -1;  // send the header and this many body bytes, then close
+        int stallAfterBytes = -1; // send the header and this many body bytes, then stay open
+        QList<QPair<QByteArray, QByteArray>> headers; // further response headers
     };
 
     explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent) {
@@ -77,8 +80,16 @@ private:
         QByteArray header = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
         header += "Content-Type: " + route.contentType + "\r\n";
         header += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        for (const auto &extra : route.headers) {
+            header += extra.first + ": " + extra.second + "\r\n";
+        }
         header += "Connection: close\r\n\r\n";
         socket->write(header);
+        if (route.stallAfterBytes >= 0) {
+            socket->write(route.body.left(route.stallAfterBytes));
+            socket->flush();
+            return;
+        }
         if (route.dropAfterBytes >= 0) {
             socket->write(route.body.left(route.dropAfterBytes));
             socket->flush();

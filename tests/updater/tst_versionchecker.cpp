@@ -6,6 +6,8 @@
 #include "updater/updaterwindow.h"
 #include "updater/versionchecker.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 const QString appName = QStringLiteral("Cendrivox Documentation Viewer");
 const QString listPath = QStringLiteral("/updater/docsviewer/applications.xml");
@@ -130,10 +132,31 @@ private slots:
                  QStringLiteral("/updater/docsviewer/beta/applications.xml"));
     }
 
-    void errorStatusWithXmlIsWalked() {
-        mServer.setRoute(listPath, 500,
-                         list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>")));
-        QCOMPARE(check(true).offers, QStringList{"0.0.0 (BUILD 60)||"});
+    // An error status or an oversized answer is a check that could not be made, never "current".
+    void unusableAnswersAreFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray offer = list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>"));
+        QTest::newRow("error status with a list") << 500 << offer;
+        QTest::newRow("not found") << 404 << QByteArray("not found");
+        QTest::newRow("oversized") << 200
+                                   << list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>") +
+                                           "<!--" + QByteArray(VersionChecker::maxListBytes, 'x') + "-->");
+    }
+    void unusableAnswersAreFailures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        mServer.setRoute(listPath, status, body);
+        for (bool silent : {false, true}) {
+            const Outcome outcome = check(silent);
+            QVERIFY(outcome.offers.isEmpty());
+            QCOMPARE(outcome.messages.size(), silent ? 0 : 1);
+            if (!silent) {
+                QVERIFY2(outcome.messages[0].startsWith(QStringLiteral(
+                             "Unable to check for updates of Cendrivox Documentation Viewer.")),
+                         qPrintable(outcome.messages[0]));
+            }
+        }
     }
 
     void unreachableServerSaysTheCheckFailedUnlessSilent() {
@@ -164,7 +187,7 @@ private slots:
         cvxtest::whenModalAppears([&](QWidget *w) {
             if (auto *window = qobject_cast<UpdaterWindow *>(w)) {
                 title = window->windowTitle();
-                notes = window->changes();
+                notes = window->ChangesArea()->toPlainText();
             }
         });
         VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"), QImage());

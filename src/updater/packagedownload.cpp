@@ -1,0 +1,133 @@
+#include "updater/packagedownload.h"
+
+#include "platform/errors.h"
+
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+PackageDownload::PackageDownload(QObject *parent) : QObject(parent) {}
+
+PackageDownload::~PackageDownload() {
+    cancel();
+}
+
+QString PackageDownload::fileNameFor(const QString &address, bool useActualFilename) {
+    const QString fallback = QStringLiteral("WindowsInstaller.exe");
+    if (!useActualFilename) {
+        return fallback;
+    }
+    // No folder parts, no query, nothing hidden or special: the name can only land in the folder.
+    static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9._-]{0,254}$)"));
+    const QString last = address.section(QLatin1Char('/'), -1);
+    return plainName.match(last).hasMatch() ? last : fallback;
+}
+
+bool PackageDownload::isAllowedAddress(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) {
+        return true;
+    }
+    if (scheme != QLatin1String("http")) {
+        return false;
+    }
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+bool PackageDownload::start(const QString &address, const QString &targetPath) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!isAllowedAddress(url)) {
+        return false;
+    }
+    cancel();
+    auto file = std::make_unique<QSaveFile>(targetPath);
+    if (!file->open(QIODevice::WriteOnly)) {
+        throw platform::IOException(QStringLiteral("Unable to write the update package to ") + targetPath +
+                                    QStringLiteral(": ") + file->errorString());
+    }
+    mFile = std::move(file);
+    mOverflowed = false;
+    mReceived = 0;
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    mReply = mManager.get(request);
+    connect(mReply, &QNetworkReply::readyRead, this, &PackageDownload::writeAvailable);
+    connect(mReply, &QNetworkReply::finished, this, &PackageDownload::finish);
+    return true;
+}
+
+void PackageDownload::writeAvailable() {
+    if (!mReply || !mFile) {
+        return;
+    }
+    const QByteArray data = mReply->readAll();
+    if (mFile->write(data) != data.size()) {
+        mOverflowed = true;
+        mReply->abort();
+        return;
+    }
+    mReceived += data.size();
+    // The client's own progress signal is throttled and may skip the first chunks.
+    if (!data.isEmpty()) {
+        const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+        emit progressed(mReceived, length.isNull() ? -1 : length.toLongLong());
+    }
+}
+
+void PackageDownload::finish() {
+    QNetworkReply *reply = mReply;
+    if (!reply) {
+        return;
+    }
+    writeAvailable();
+    mReply = nullptr;
+    reply->deleteLater();
+
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusValue.isNull() ? 0 : statusValue.toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool whole = reply->error() == QNetworkReply::NoError && !mOverflowed &&
+                       (length.isNull() || length.toLongLong() == mReceived);
+    if (status == 200 && whole) {
+        const QString path = mFile->fileName();
+        const bool committed = mFile->commit();
+        mFile.reset();
+        if (committed) {
+            emit succeeded(path);
+        } else {
+            emit failed(status, QStringLiteral("The package could not be saved."));
+        }
+        return;
+    }
+    const QString reason = mOverflowed ? QStringLiteral("The package could not be saved.")
+                           : reply->error() != QNetworkReply::NoError
+                               ? reply->errorString()
+                               : QStringLiteral("HTTP status %1").arg(status);
+    discard();
+    emit failed(status, reason);
+}
+
+void PackageDownload::cancel() {
+    if (QNetworkReply *reply = mReply) {
+        mReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    discard();
+}
+
+void PackageDownload::discard() {
+    if (mFile) {
+        mFile->cancelWriting();
+        mFile.reset();
+    }
+}
