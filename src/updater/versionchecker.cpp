@@ -100,7 +100,7 @@ void VersionChecker::CheckForNewVersion(bool silent) {
     const int stage = app ? app->StageCode() : App::StageCodeFinal;
     QByteArray body;
     try {
-        body = platform::SyncHttp::get(QUrl(listAddress(stage))).body;
+        body = platform::SyncHttp::get(QUrl(listAddress(stage)), RequestTimeoutMs).body;
     } catch (const platform::NetworkException &error) {
         tellFailure(silent, error.message());
         return;
