@@ -142,6 +142,10 @@ std::vector<DocumentationObjectPtr> DocumentationLoader::loadInOnePass() {
     const int keyColumn = all.columnCount() - 1;
     locateColumns(all);
     const QString missing = mColumns.missing();
+    if (mColumns.parent < 0) {
+        // Only a column hidden from "SELECT *" can be named by the query and still be missing here.
+        throw platform::DatabaseException(QStringLiteral("Table \"objects\" has no column \"parent\"."));
+    }
 
     // The children that each id's child query would find, chained in table order. Chains rather than
     // a vector per id: no small block is freed between rows (see TableOfContentsBatch).
