@@ -24,7 +24,7 @@ QByteArray updateList(int build) {
         .toUtf8();
 }
 
-// The title as the window system holds it, read from outside the program.
+// The title as the window system holds it, read from outside the program (xprop, of x11-utils).
 QString systemTitle(QWidget *window) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
