@@ -1,6 +1,8 @@
 // Loads a documentation database of 50,000 rows (three levels, about 2 KB of HTML each, no index on
 // column parent) and prints the load time and the load's peak memory against the content size.
 // The fixture is built by a child process, so the parent's memory high-water mark is the load's own.
+// It also times a bare pass of the sqlite3 library over the same rows, which copies every row's
+// columns into standard strings, and compares the store's load (from Start to Loaded) with it.
 
 #include "core/docstore/documentationdatabase.h"
 
@@ -15,9 +17,13 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <random>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +196,55 @@ LoadResult load(const QString &file) {
     return result;
 }
 
+// The floor a loader can reach: one statement, every column copied out, nothing else.
+struct PlainRow {
+    sqlite3_int64 id = 0;
+    std::string name;
+    std::string content;
+    sqlite3_int64 parent = -1;
+    std::string tableOfContents;
+};
+
+std::string textColumn(sqlite3_stmt *statement, int column) {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, std::size_t(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+double plainPass(const QString &file, qint64 &rowsRead) {
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        qFatal("plain pass: cannot open the fixture");
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM objects", -1, &statement, nullptr) != SQLITE_OK) {
+        qFatal("plain pass: %s", sqlite3_errmsg(db));
+    }
+    // The fixture's column order: id, name, content, parent, tableofcontents.
+    std::vector<PlainRow> rows;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        PlainRow row;
+        row.id = sqlite3_column_int64(statement, 0);
+        row.name = textColumn(statement, 1);
+        row.content = textColumn(statement, 2);
+        row.parent =
+            sqlite3_column_type(statement, 3) == SQLITE_NULL ? -1 : sqlite3_column_int64(statement, 3);
+        row.tableOfContents = textColumn(statement, 4);
+        rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE) {
+        qFatal("plain pass: %s", sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    const double milliseconds = clock.nsecsElapsed() / 1e6;
+    rowsRead = qint64(rows.size());
+    return milliseconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -216,8 +271,24 @@ int main(int argc, char **argv) {
     const LoadResult second = load(indexed);
     std::printf("load with an index on parent (one query per node): %.0f ms, nodes: %lld\n",
                 second.milliseconds, static_cast<long long>(second.nodes));
+
+    // Alternating runs, best of each, so that neither side gains from a warmer cache.
+    constexpr int kRounds = 5;
+    double bestLoad = first.milliseconds;
+    double bestPlain = 1e300;
+    qint64 plainRows = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        bestPlain = std::min(bestPlain, plainPass(plain, plainRows));
+        bestLoad = std::min(bestLoad, load(plain).milliseconds);
+    }
+    const double ratio = bestLoad / bestPlain;
+    std::printf("bare sqlite3 pass copying every row into standard strings: %.0f ms (%lld rows)\n", bestPlain,
+                static_cast<long long>(plainRows));
+    std::printf("store load, Start to Loaded: %.0f ms = %.2fx the bare pass (target <= 1.5x)\n", bestLoad,
+                ratio);
+
     const bool ok = first.nodes == kRows && second.nodes == kRows && first.milliseconds < 1000 &&
-                    peakBytes < 2.0 * contentBytes;
+                    peakBytes < 2.0 * contentBytes && plainRows == kRows && ratio <= 1.5;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

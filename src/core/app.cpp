@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/synchttp.h"
 #include "platform/windowregistry.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ constexpr qint64 buildInstant = 1762732448; // seconds since 1970-01-01 00:00:00
 App::App(int &argc, char **argv, Services services) : GuardedApplication(argc, argv) {
     setServices(std::move(services));
     setApplicationName(AppIdentity::applicationName());
-    setApplicationDisplayName(QStringLiteral("Cendrivox Documentation"));
+    // No display name: Qt would append it to every window title.
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion));
     setOrganizationDomain(QStringLiteral("cendrivox.com"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/long.png")));
@@ -70,15 +71,33 @@ QDateTime App::BuildDateTime() {
     return QDateTime::fromSecsSinceEpoch(buildInstant, Qt::LocalTime);
 }
 
+QString App::applicationFolder() const {
+    return SettingsKit::folderFor(mServices.applicationIdentifier);
+}
+
 int App::run() {
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
-    return exec();
+    const int code = exec();
+    return mQuitting ? mExitCode : code;
 }
 
 void App::Event_Opening() {
+    if (mQuitting) {
+        return;
+    }
     auto store = std::make_unique<SettingsKit>(mServices.applicationIdentifier, QString(), QString());
     mSettings = std::move(store);
-    checkForUpdates(true);
+    // An update check that fails must not keep the program from starting.
+    try {
+        checkForUpdates(true);
+    } catch (const platform::RuntimeException &error) {
+        qWarning("The update check at start-up failed: %s", qPrintable(error.message()));
+    } catch (const std::exception &error) {
+        qWarning("The update check at start-up failed: %s", error.what());
+    }
+    if (mQuitting) {
+        return;
+    }
     showDatabaseWindow();
 }
 
@@ -96,10 +115,14 @@ void App::checkForUpdates(bool silent) {
         AppIdentity::applicationName(), ServerAddress::updatePath(), Pictures::long_());
     checker->setDownloadLocation(downloads);
     checker->setUseActualFilename(true);
+    checker->setRequestTimeout(silent ? SilentCheckTimeoutMs : platform::SyncHttp::defaultTimeoutMs);
     checker->CheckForNewVersion(silent);
 }
 
 void App::showDatabaseWindow() {
+    if (mQuitting) {
+        return;
+    }
     if (!mDatabaseWindow) {
         if (!mServices.createDatabaseWindow) {
             return;
@@ -107,6 +130,10 @@ void App::showDatabaseWindow() {
         QWidget *window = mServices.createDatabaseWindow();
         mDatabaseWindow = window;
         platform::WindowRegistry::instance().track(window);
+        // The window may quit while it opens (a first-run message): it is then never shown.
+        if (mQuitting) {
+            return;
+        }
     }
     mDatabaseWindow->show();
     mDatabaseWindow->raise();
@@ -114,6 +141,9 @@ void App::showDatabaseWindow() {
 }
 
 void App::Event_Activated() {
+    if (mQuitting) {
+        return;
+    }
     if (platform::WindowRegistry::instance().openWindowCount() == 1 && mDatabaseWindow &&
         !mDatabaseWindow->isVisible()) {
         mDatabaseWindow->show();
@@ -135,10 +165,13 @@ void App::Event_Closing() {
 }
 
 void App::Quit(int exitCode) {
-    if (Event_CancelClosing()) {
+    if (!mQuitting && Event_CancelClosing()) {
         return;
     }
+    mQuitting = true;
+    mExitCode = exitCode;
     Event_Closing();
+    // Ends every running event loop, modal ones included, and keeps later ones from starting.
     exit(exitCode);
 }
 

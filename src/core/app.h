@@ -44,14 +44,24 @@ public:
     // The build instant, 2025-11-09 23:54:08 UTC, in local time.
     static QDateTime BuildDateTime();
 
+    // The identifier that names the program's folder (the injected one, else the program's own).
+    QString applicationIdentifier() const { return mServices.applicationIdentifier; }
+    // The program's folder in the user's application-data folder: the one that holds "settings.sqlite".
+    QString applicationFolder() const;
+
     SettingsKit *settings() const { return mSettings.get(); }
     QWidget *databaseWindow() const { return mDatabaseWindow; }
 
-    // Schedules Opening for when the event loop runs, then runs it.
+    // Schedules Opening for when the event loop runs, then runs it; returns the code given to Quit.
     int run();
+    // The start-up's silent check gives up sooner than one the user asked for.
+    static constexpr int SilentCheckTimeoutMs = 5000;
     void checkForUpdates(bool silent);
-    // Quits through the program's own quit handling: the manager window closes first.
+    // Quits through the program's own quit handling: the manager window closes first. Every event
+    // loop ends, also a modal one that called it; the start-up then does nothing more.
     void Quit(int exitCode = 0);
+    bool isQuitting() const { return mQuitting; }
+    void resetQuittingForTesting() { mQuitting = false; }
 
     // The framework's events, raised on the user-interface thread.
     void Event_Opening();
@@ -73,4 +83,6 @@ private:
     std::unique_ptr<SettingsKit> mSettings;
     QPointer<QWidget> mDatabaseWindow;
     int mStageCode = StageCodeFinal;
+    bool mQuitting = false;
+    int mExitCode = 0;
 };

@@ -1,14 +1,56 @@
 #include "core/serveraddress.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 namespace {
 QString &overrideSlot() {
     static QString base;
     return base;
 }
+
+bool isLoopbackHost(const QString &host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The address in the environment when it is one the program may talk to; otherwise empty.
+QString environmentBase() {
+    const QString value = qEnvironmentVariable("CVX_UPDATE_SERVER").trimmed();
+    if (value.isEmpty()) {
+        return {};
+    }
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool accepted =
+        url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host())));
+    if (accepted) {
+        return value;
+    }
+    // Said once per value: the address is read for every request.
+    static QString refused;
+    if (refused != value) {
+        refused = value;
+        qWarning("CVX_UPDATE_SERVER \"%s\" is refused: only https, or http to a loopback host, is accepted. "
+                 "Using %s.",
+                 qPrintable(value), CVX_UPDATE_SERVER);
+    }
+    return {};
+}
 } // namespace
 
 QString ServerAddress::base() {
-    QString base = overrideSlot().isEmpty() ? QStringLiteral(CVX_UPDATE_SERVER) : overrideSlot();
+    QString base = overrideSlot();
+    if (base.isEmpty()) {
+        base = environmentBase();
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral(CVX_UPDATE_SERVER);
+    }
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }

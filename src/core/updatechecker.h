@@ -10,6 +10,8 @@ public:
 
     virtual void setDownloadLocation(const QString &folder) = 0;
     virtual void setUseActualFilename(bool useActualFilename) = 0;
+    // The longest the check may wait for the server; a checker without its own bound ignores it.
+    virtual void setRequestTimeout(int milliseconds) { (void)milliseconds; }
     // Synchronous: returns when the check, and any update window it showed, are over.
     virtual void CheckForNewVersion(bool silent) = 0;
 };

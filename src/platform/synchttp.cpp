@@ -29,6 +29,14 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs) {
     }
     deadline.stop();
 
+    if (!reply->isFinished()) {
+        // The loop was ended from outside (the program is quitting): there is no answer.
+        QObject::disconnect(reply, nullptr, &loop, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        throw NetworkException(QStringLiteral("The request was cancelled before the server answered."),
+                               int(QNetworkReply::OperationCanceledError));
+    }
     const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
                           reply->error() == QNetworkReply::TimeoutError;
     if (reply->error() != QNetworkReply::NoError &&

@@ -13,6 +13,7 @@ struct HttpResponse {
 // A blocking GET for the start-up requests: runs a nested event loop that ignores user input
 // until the answer is read. A network failure, a refused certificate or the time-out
 // raises NetworkException with the client's message and error number; the status is not judged.
+// A loop ended before the answer (the program quitting) raises it too: never an empty answer.
 class SyncHttp {
 public:
     static constexpr int defaultTimeoutMs = 15000;

@@ -1,5 +1,7 @@
 #include "platform/unhandled.h"
 
+#include "platform/windowregistry.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -67,7 +69,11 @@ GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
     try {
-        return QApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
+        if (event->type() == QEvent::Close) {
+            WindowRegistry::instance().closeDelivered(receiver, *event);
+        }
+        return handled;
     } catch (...) {
         reportUnhandled(std::current_exception());
         return false;

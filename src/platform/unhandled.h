@@ -28,7 +28,8 @@ template <typename Body> void guarded(Body &&body) noexcept {
     }
 }
 
-// An application whose event dispatch reports escaping exceptions and runs on.
+// An application whose event dispatch reports escaping exceptions and runs on, and tells the
+// window registry how each Close event was answered.
 class GuardedApplication : public QApplication {
     Q_OBJECT
 public:

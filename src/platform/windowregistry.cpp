@@ -31,6 +31,15 @@ bool WindowRegistry::isOpen(const QWidget *window) const {
                        [window](const QPointer<QWidget> &w) { return w == window; });
 }
 
+void WindowRegistry::closeDelivered(QObject *receiver, const QEvent &event) {
+    // Compared by address only: a close handler may have deleted the receiver.
+    const bool tracked = std::any_of(mOpen.begin(), mOpen.end(),
+                                     [receiver](const QPointer<QWidget> &w) { return w.data() == receiver; });
+    if (tracked && event.isAccepted()) {
+        setOpen(static_cast<QWidget *>(receiver), false);
+    }
+}
+
 void WindowRegistry::setOpen(QWidget *window, bool open) {
     mOpen.erase(std::remove_if(mOpen.begin(), mOpen.end(),
                                [window](const QPointer<QWidget> &w) { return w.isNull() || w == window; }),
@@ -46,15 +55,6 @@ bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::Close: {
-        // Let the window answer first, so that only an accepted close removes it; Qt reads
-        // the answer from the event once the filter has consumed it.
-        static_cast<QObject *>(window)->event(event);
-        if (event->isAccepted()) {
-            setOpen(window, false);
-        }
-        return true;
-    }
     case QEvent::Show:
         setOpen(window, true);
         break;

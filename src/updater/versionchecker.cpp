@@ -101,7 +101,7 @@ void VersionChecker::CheckForNewVersion(bool silent) {
     const int stage = app ? app->StageCode() : App::StageCodeFinal;
     platform::HttpResponse response;
     try {
-        response = platform::SyncHttp::get(QUrl(listAddress(stage)));
+        response = platform::SyncHttp::get(QUrl(listAddress(stage)), RequestTimeoutMs);
     } catch (const platform::NetworkException &error) {
         tellFailure(silent, error.message());
         return;
@@ -136,7 +136,7 @@ void VersionChecker::CheckForNewVersion(bool silent) {
         readEntry(entry, offer);
         decide(offer, silent);
         // The program is ending: a further offer or message would only flash past.
-        if (mQuitting) {
+        if (mQuitting || (App::instance() && App::instance()->isQuitting())) {
             return;
         }
     }

@@ -32,6 +32,7 @@ public:
 
     void setDownloadLocation(const QString &folder) override { DownloadLocation = folder; }
     void setUseActualFilename(bool useActualFilename) override { UseActualFilename = useActualFilename; }
+    void setRequestTimeout(int milliseconds) override { RequestTimeoutMs = milliseconds; }
     void CheckForNewVersion(bool silent) override;
 
     // Shows the update window modally; tests replace it.
@@ -39,6 +40,8 @@ public:
 
     QString DownloadLocation;
     bool UseActualFilename = false;
+    // The bound of the list request.
+    int RequestTimeoutMs = 15000;
 
     // The update list's address for a build of the given stage.
     QString listAddress(int stageCode) const;

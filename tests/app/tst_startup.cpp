@@ -9,8 +9,10 @@
 #include "databases/windowdatabases.h"
 #include "updater/updaterwindow.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -20,6 +22,20 @@ QByteArray updateList(int build) {
                           "</Application></Applications>")
         .arg(build)
         .toUtf8();
+}
+
+// The title as the window system holds it, read from outside the program (xprop, of x11-utils).
+QString systemTitle(QWidget *window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
+        return QStringLiteral("<xprop failed: %1>").arg(QString::fromLocal8Bit(xprop.readAllStandardError()));
+    }
+    // _NET_WM_NAME(UTF8_STRING) = "title"
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype start = line.indexOf(QLatin1Char('"'));
+    return start < 0 ? line : line.mid(start + 1).chopped(1);
 }
 } // namespace
 
@@ -54,6 +70,7 @@ private slots:
         QCOMPARE(App::instance()->databaseWindow(), manager);
         QVERIFY(QTest::qWaitForWindowExposed(manager));
         QCOMPARE(manager->windowTitle(), QStringLiteral("Cendrivox Documentation Viewer"));
+        QTRY_COMPARE(systemTitle(manager), QStringLiteral("Cendrivox Documentation Viewer"));
         QVERIFY(QFileInfo::exists(App::instance()->settings()->databaseFile()));
         auto *bar = manager->findChild<QMenuBar *>();
         QVERIFY(bar);
@@ -64,9 +81,31 @@ private slots:
         auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
         QAction *about = manager->findChild<QMenuBar *>()->actions().first();
         QString title;
-        cvxtest::whenModalAppears([&](QWidget *w) { title = w->windowTitle(); });
+        QString shownTitle;
+        cvxtest::whenModalAppears([&](QWidget *w) {
+            title = w->windowTitle();
+            shownTitle = systemTitle(w);
+        });
         about->trigger();
         QCOMPARE(title, QStringLiteral("About Cendrivox Documentation"));
+        QCOMPARE(shownTitle, QStringLiteral("About Cendrivox Documentation"));
+    }
+
+    void silentServerDelaysTheFirstWindowByAtMostFiveSeconds() {
+        cvxtest::LocalHttpServer::Route silent;
+        silent.silent = true;
+        mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), silent);
+        cvxtest::MessageBoxCatcher boxes;
+        QWidget *manager = App::instance()->databaseWindow();
+        manager->close();
+        QElapsedTimer clock;
+        clock.start();
+        App::instance()->Event_Opening();
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 4500 && waited < 7000, qPrintable(QString::number(waited)));
+        QVERIFY(manager->isVisible());
+        QTest::qWait(50);
+        QVERIFY(boxes.texts.isEmpty());
     }
 };
 

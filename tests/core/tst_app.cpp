@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/windowregistry.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -23,6 +24,9 @@ namespace {
 
 struct Log {
     QStringList events;
+    QList<int> timeouts;
+    // Runs inside the check, after it is logged.
+    std::function<void()> duringCheck;
     QString appName, server, downloadLocation;
     bool useActualFilename = false;
     bool logoLoaded = false;
@@ -34,10 +38,14 @@ public:
     explicit FakeChecker(Log &log) : mLog(log) {}
     void setDownloadLocation(const QString &folder) override { mLog.downloadLocation = folder; }
     void setUseActualFilename(bool use) override { mLog.useActualFilename = use; }
+    void setRequestTimeout(int milliseconds) override { mLog.timeouts << milliseconds; }
     void CheckForNewVersion(bool silent) override {
         mLog.events << QStringLiteral("check silent=%1 settings=%2")
                            .arg(silent)
                            .arg(App::instance()->settings() != nullptr);
+        if (mLog.duringCheck) {
+            mLog.duringCheck();
+        }
     }
 
 private:
@@ -120,6 +128,35 @@ private slots:
                                          .filePath(QStringLiteral("com.example.apptest/settings.sqlite"));
         QCOMPARE(app()->settings()->databaseFile(), settingsFile);
         QVERIFY(QFileInfo::exists(settingsFile));
+        QCOMPARE(mLog.timeouts, QList<int>{5000});
+    }
+
+    void applicationFolderHoldsTheSettingsFile() {
+        QCOMPARE(app()->applicationIdentifier(), QStringLiteral("com.example.apptest"));
+        QCOMPARE(app()->applicationFolder(),
+                 QDir(platform::applicationDataFolder()).filePath(QStringLiteral("com.example.apptest")));
+        QCOMPARE(QFileInfo(app()->settings()->databaseFile()).absolutePath(), app()->applicationFolder());
+
+        App::Services own = fakeServices(mLog, QString());
+        app()->setServices(own);
+        QCOMPARE(app()->applicationIdentifier(), QStringLiteral("com.cendrivox.docsviewer"));
+        QCOMPARE(
+            app()->applicationFolder(),
+            QDir(platform::applicationDataFolder()).filePath(QStringLiteral("com.cendrivox.docsviewer")));
+    }
+
+    void failedStartupCheckIsLoggedAndTheManagerOpens() {
+        QWidget *manager = app()->databaseWindow();
+        manager->close();
+        mLog.duringCheck = [] {
+            throw platform::NetworkException(QStringLiteral("no route to the server"), 99);
+        };
+        QTest::ignoreMessage(QtWarningMsg, "The update check at start-up failed: no route to the server");
+        app()->Event_Opening();
+        QCOMPARE(mLog.events.size(), 2);
+        QCOMPARE(mLog.events.back(), QStringLiteral("manager shown"));
+        QVERIFY(manager->isVisible());
+        manager->close();
     }
 
     void fileNewShowsTheOneManagerAgain() {
@@ -195,6 +232,8 @@ private slots:
     void menuUpdateRunsANonSilentCheck() {
         QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("MenuUpdate")));
         QCOMPARE(mLog.events, QStringList{QStringLiteral("check silent=0 settings=1")});
+        // The user waits for an answer on purpose: the longer bound.
+        QCOMPARE(mLog.timeouts, QList<int>{15000});
     }
 
     void menuAboutShowsTheAboutWindowModally() {
@@ -279,6 +318,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::IOException, app()->Event_Opening());
         QVERIFY(mLog.events.isEmpty());
         blocker.remove();
+    }
+
+    void quitDuringTheStartupCheckShowsNoWindow() {
+        delete app()->databaseWindow();
+        // The check's modal window quits the program (the update window starting a package).
+        mLog.duringCheck = [] {
+            QDialog dialog;
+            QTimer::singleShot(20, [] { App::instance()->Quit(3); });
+            dialog.exec();
+        };
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(app()->run(), 3);
+        QVERIFY(app()->isQuitting());
+        QCOMPARE(mLog.events, QStringList{QStringLiteral("check silent=1 settings=1")});
+        QVERIFY(!app()->databaseWindow());
+        // Nothing opens the manager once quitting.
+        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
+        QVERIFY(!app()->databaseWindow());
+        app()->resetQuittingForTesting();
+    }
+
+    void quitWhileTheManagerOpensShowsNoWindow() {
+        // The manager's first-run message quits while the window is being made.
+        App::Services services = fakeServices(mLog);
+        auto create = services.createDatabaseWindow;
+        services.createDatabaseWindow = [create] {
+            App::instance()->Quit(4);
+            return create();
+        };
+        app()->setServices(services);
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(app()->run(), 4);
+        QCOMPARE(mLog.events, (QStringList{QStringLiteral("check silent=1 settings=1"),
+                                           QStringLiteral("manager created")}));
+        QVERIFY(app()->databaseWindow());
+        QVERIFY(!app()->databaseWindow()->isVisible());
+        app()->resetQuittingForTesting();
+        app()->setServices(fakeServices(mLog));
     }
 
     void quitClosesTheManagerAndEndsTheRun() {

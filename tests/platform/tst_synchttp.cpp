@@ -5,6 +5,7 @@
 #include "platform/synchttp.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 using namespace platform;
 
@@ -37,6 +38,30 @@ private slots:
         timer.start();
         QVERIFY_THROWS_EXCEPTION(NetworkException, SyncHttp::get(server.url(QStringLiteral("/hang")), 300));
         QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void aLoopEndedFromOutsideIsNeverAnAnswer() {
+        // The program quits while the request waits: every event loop ends, the request's too.
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route silent;
+        silent.silent = true;
+        server.setRoute(QStringLiteral("/hang"), silent);
+        bool raised = false;
+        int status = -1;
+        QTimer::singleShot(0, [&] {
+            try {
+                status = SyncHttp::get(server.url(QStringLiteral("/hang")), 10000).status;
+            } catch (const NetworkException &e) {
+                raised = !e.message().isEmpty();
+            }
+        });
+        QTimer::singleShot(200, [] { QCoreApplication::exit(3); });
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(QCoreApplication::exec(), 3);
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(status, -1);
+        QVERIFY(raised);
     }
 
     void refusedConnectionRaisesNetworkError() {

@@ -2,6 +2,7 @@
 
 #include "platform/edgelocks.h"
 #include "platform/toolwindow.h"
+#include "platform/unhandled.h"
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,30 @@ namespace {
 class RefusingWindow : public QWidget {
 protected:
     void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+// Another event filter on a window: counts the Close events it sees and answers them its way.
+class CloseWatcher : public QObject {
+public:
+    enum Answer { Pass, Refuse, Accept };
+    explicit CloseWatcher(Answer answer) : mAnswer(answer) {}
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Close) {
+            return QObject::eventFilter(watched, event);
+        }
+        ++seen;
+        if (mAnswer == Pass) {
+            return false;
+        }
+        event->setAccepted(mAnswer == Accept);
+        return true;
+    }
+
+private:
+    Answer mAnswer;
 };
 } // namespace
 
@@ -55,6 +80,48 @@ private slots:
         QVERIFY(registry.isOpen(&window));
     }
 
+    void closeEventsReachEveryFilter_data() {
+        QTest::addColumn<bool>("filterFirst"); // installed before the window is tracked
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("closes");
+        for (const bool first : {true, false}) {
+            for (const bool shown : {true, false}) {
+                const char *order = first ? "filter first" : "registry first";
+                const char *state = shown ? "shown" : "hidden";
+                QTest::addRow("%s, %s, passes", order, state)
+                    << first << int(CloseWatcher::Pass) << shown << true;
+                QTest::addRow("%s, %s, refuses", order, state)
+                    << first << int(CloseWatcher::Refuse) << shown << false;
+                QTest::addRow("%s, %s, accepts", order, state)
+                    << first << int(CloseWatcher::Accept) << shown << true;
+            }
+        }
+    }
+    void closeEventsReachEveryFilter() {
+        QFETCH(bool, filterFirst);
+        QFETCH(int, answer);
+        QFETCH(bool, shown);
+        QFETCH(bool, closes);
+        auto &registry = WindowRegistry::instance();
+        QWidget window;
+        CloseWatcher watcher{CloseWatcher::Answer(answer)};
+        if (filterFirst) {
+            window.installEventFilter(&watcher);
+            registry.track(&window);
+        } else {
+            registry.track(&window);
+            window.installEventFilter(&watcher);
+        }
+        if (shown) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        QCOMPARE(window.close(), closes);
+        QCOMPARE(watcher.seen, 1);
+        QCOMPARE(registry.isOpen(&window), !closes);
+    }
+
     void edgeLocks_data() {
         QTest::addColumn<int>("locks");
         QTest::addColumn<QRect>("expected");
@@ -93,5 +160,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(WindowsTest)
+CVX_TEST_MAIN_WITH_APP(platform::GuardedApplication, WindowsTest)
 #include "tst_windows.moc"

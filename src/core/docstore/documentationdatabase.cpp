@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
-#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -20,14 +18,6 @@ namespace {
 QString nextConnectionName() {
     static std::atomic<quint64> counter{0};
     return QStringLiteral("cvx.docstore.%1").arg(++counter);
-}
-
-sqlite3 *engineHandle(const QSqlDatabase &connection) {
-    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        return nullptr;
-    }
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -123,7 +113,7 @@ std::vector<DocumentationObjectPtr> DocumentationDatabase::loadOver(QSqlDatabase
     } closing{*this, connection};
     {
         const std::lock_guard<std::mutex> lock(mHandleMutex);
-        mHandle = engineHandle(connection);
+        mHandle = DocumentationLoader::engineHandle(connection);
     }
     DocumentationLoader loader(connection, mCancelled);
     return loader.load();

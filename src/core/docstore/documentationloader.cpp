@@ -2,11 +2,11 @@
 
 #include "platform/errors.h"
 
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlDriver>
 #include <QVariant>
 
-#include <cmath>
+#include <sqlite3.h>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,70 +14,54 @@ namespace core {
 
 namespace {
 
-const QString kTopLevelSql = QStringLiteral("SELECT * FROM objects WHERE parent IS NULL");
-const QString kChildSql = QStringLiteral("SELECT * FROM objects WHERE parent = ?");
-const QString kAllRowsSql = QStringLiteral("SELECT * FROM objects");
-
-[[noreturn]] void throwError(const QSqlError &error) {
-    QString message = error.databaseText();
-    if (message.isEmpty()) {
-        message = error.text();
-    }
-    throw platform::DatabaseException(message, error.nativeErrorCode().toInt());
-}
-
-// The value that "parent = ?" with a 64-bit integer bound would match, or none. Only numbers
-// compare equal to an integer; a text or blob in column parent never names a parent.
-std::optional<qint64> parentKey(const QVariant &parent) {
-    switch (parent.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        return parent.toLongLong();
-    case QMetaType::Double: {
-        const double value = parent.toDouble();
-        if (std::trunc(value) == value && std::abs(value) < 9.2e18) {
-            return static_cast<qint64>(value);
-        }
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
+const char *const kTopLevelSql = "SELECT * FROM objects WHERE parent IS NULL";
+const char *const kChildSql = "SELECT * FROM objects WHERE parent = ?";
+// Every row, and last the id whose child query "parent = ?" finds the row, or NULL when none does.
+// The engine compares as it would for the bound id: an expression, like a bound value, has no
+// affinity, so a parent "5" under a column of text affinity is found by 5 and under a column of no
+// declared type is not.
+const char *const kAllRowsSql = "SELECT *, CASE WHEN parent = CAST(parent AS INTEGER) + 0 "
+                                "THEN CAST(parent AS INTEGER) END FROM objects";
 
 } // namespace
 
 DocumentationLoader::DocumentationLoader(QSqlDatabase connection, const std::atomic_bool &cancelled)
-    : mConnection(std::move(connection)), mCancelled(cancelled), mTopLevelQuery(mConnection),
-      mChildQuery(mConnection) {
-    mTopLevelQuery.setForwardOnly(true);
-    mChildQuery.setForwardOnly(true);
+    : mConnection(std::move(connection)), mDb(engineHandle(mConnection)), mCancelled(cancelled) {
+    if (!mDb) {
+        throw platform::DatabaseException(QStringLiteral("The documentation database is not open."));
+    }
+}
+
+sqlite3 *DocumentationLoader::engineHandle(const QSqlDatabase &connection) {
+    if (!connection.isOpen()) {
+        return nullptr;
+    }
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 std::vector<DocumentationObjectPtr> DocumentationLoader::load() {
-    return childQueryScansTable() ? loadInOnePass() : loadPerNode();
+    auto topLevel = childQueryScansTable() ? loadInOnePass() : loadPerNode();
+    mTablesOfContents.parseAll(mCancelled);
+    throwIfCancelled();
+    return topLevel;
 }
 
-QSqlQuery &DocumentationLoader::GetChildren(qint64 parentID) {
+SqliteStatement &DocumentationLoader::GetChildren(qint64 parentID) {
     throwIfCancelled();
     if (parentID < 0) {
-        if (!mTopLevelQuery.prepare(kTopLevelSql)) {
-            throwError(mTopLevelQuery.lastError());
-        }
-        exec(mTopLevelQuery);
-        return mTopLevelQuery;
+        mTopLevelQuery = std::make_unique<SqliteStatement>(mDb, kTopLevelSql);
+        return *mTopLevelQuery;
     }
-    if (!mChildQueryPrepared) {
-        if (!mChildQuery.prepare(kChildSql)) {
-            throwError(mChildQuery.lastError());
-        }
-        mChildQueryPrepared = true;
+    if (!mChildQuery) {
+        mChildQuery = std::make_unique<SqliteStatement>(mDb, kChildSql);
     }
-    mChildQuery.bindValue(0, QVariant::fromValue<qint64>(parentID));
-    exec(mChildQuery);
-    return mChildQuery;
+    mChildQuery->reset();
+    mChildQuery->bindInt64(1, parentID);
+    return *mChildQuery;
 }
 
 bool DocumentationLoader::childQueryScansTable() {
@@ -86,39 +70,37 @@ bool DocumentationLoader::childQueryScansTable() {
     return plainTableScan(kChildSql) && plainTableScan(kTopLevelSql) && plainTableScan(kAllRowsSql);
 }
 
-bool DocumentationLoader::plainTableScan(const QString &sql) {
-    QSqlQuery plan(mConnection);
-    plan.setForwardOnly(true);
-    if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
-        throwError(plan.lastError());
-    }
-    if (sql.contains(QLatin1Char('?'))) {
-        plan.bindValue(0, QVariant::fromValue<qint64>(0));
-    }
-    exec(plan);
-    QStringList steps;
-    while (plan.next()) {
-        steps << plan.value(QStringLiteral("detail")).toString();
-    }
-    if (plan.lastError().isValid()) {
-        throwError(plan.lastError());
-    }
-    return steps.size() == 1 && (steps.front() == QLatin1String("SCAN objects") ||
-                                 steps.front() == QLatin1String("SCAN TABLE objects"));
-}
-
-void DocumentationLoader::exec(QSqlQuery &query) {
+bool DocumentationLoader::plainTableScan(const char *sql) {
     throwIfCancelled();
-    if (!query.exec()) {
+    const QByteArray explain = QByteArray("EXPLAIN QUERY PLAN ") + sql;
+    SqliteStatement plan(mDb, explain.constData());
+    const int detail = plan.columnIndex("detail");
+    int steps = 0;
+    bool scan = false;
+    while (step(plan)) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(plan.handle(), detail));
+        const QByteArray detailText = text ? QByteArray(text) : QByteArray();
+        scan = detailText == "SCAN objects" || detailText == "SCAN TABLE objects";
+        ++steps;
+    }
+    return steps == 1 && scan;
+}
+
+bool DocumentationLoader::step(SqliteStatement &statement) {
+    throwIfCancelled();
+    try {
+        return statement.step();
+    } catch (const platform::DatabaseException &) {
+        // An interrupted step is the cancellation, not a failure of the file.
         throwIfCancelled();
-        throwError(query.lastError());
+        throw;
     }
 }
 
-void DocumentationLoader::locateColumns(const QSqlQuery &query) {
+void DocumentationLoader::locateColumns(const SqliteStatement &statement) {
     // Every query reads "SELECT *" of the same table, so the columns sit in the same places.
     if (!mColumnsKnown) {
-        mColumns = DocumentationObject::Columns::locate(query.record());
+        mColumns = DocumentationObject::Columns::locate(statement);
         mColumnsKnown = true;
     }
 }
@@ -129,85 +111,98 @@ void DocumentationLoader::throwIfCancelled() const {
     }
 }
 
-std::vector<DocumentationObjectPtr> DocumentationLoader::readNodes(QSqlQuery &query,
+std::vector<DocumentationObjectPtr> DocumentationLoader::readNodes(SqliteStatement &statement,
                                                                    const DocumentationObjectPtr &parent) {
     std::vector<DocumentationObjectPtr> nodes;
     const std::weak_ptr<DocumentationObject> parentRef = parent;
-    locateColumns(query);
-    while (query.next()) {
-        throwIfCancelled();
-        nodes.push_back(std::make_shared<DocumentationObject>(query, mColumns, parentRef));
+    locateColumns(statement);
+    while (step(statement)) {
+        nodes.push_back(std::make_shared<DocumentationObject>(statement.handle(), mColumns, parentRef,
+                                                              &mTablesOfContents));
     }
-    throwIfCancelled();
-    if (query.lastError().isValid()) {
-        throwError(query.lastError());
-    }
-    query.finish();
     return nodes;
 }
 
 std::vector<DocumentationObjectPtr> DocumentationLoader::loadPerNode() {
     auto topLevel = readNodes(GetChildren(-1), nullptr);
-    attachSubtrees(topLevel, [this](const DocumentationObjectPtr &node) {
+    // Each id is asked for once: a later node with the same id would be given the same rows again.
+    std::unordered_set<qint64> asked;
+    attachSubtrees(topLevel, [&](const DocumentationObjectPtr &node) {
+        if (!asked.insert(node->ID).second) {
+            return std::vector<DocumentationObjectPtr>();
+        }
         return readNodes(GetChildren(node->ID), node);
     });
     return topLevel;
 }
 
 std::vector<DocumentationObjectPtr> DocumentationLoader::loadInOnePass() {
-    QSqlQuery all(mConnection);
-    all.setForwardOnly(true);
-    if (!all.prepare(kAllRowsSql)) {
-        throwError(all.lastError());
-    }
-    exec(all);
+    SqliteStatement all(mDb, kAllRowsSql);
+    sqlite3_stmt *row = all.handle();
+    const int keyColumn = all.columnCount() - 1;
     locateColumns(all);
     const QString missing = mColumns.missing();
+    if (mColumns.parent < 0) {
+        // Only a column hidden from "SELECT *" can be named by the query and still be missing here.
+        throw platform::DatabaseException(QStringLiteral("Table \"objects\" has no column \"parent\"."));
+    }
 
-    // Rows in table order; children grouped by the parent they would be found under.
+    // The children that each id's child query would find, chained in table order. Chains rather than
+    // a vector per id: no small block is freed between rows (see TableOfContentsBatch).
+    struct Chain {
+        std::size_t first;
+        std::size_t last;
+        std::size_t count;
+    };
+    constexpr std::size_t kEnd = std::size_t(-1);
     std::vector<DocumentationObjectPtr> rows;
-    std::vector<bool> placed;
-    std::unordered_map<qint64, std::vector<std::size_t>> childRows;
+    std::vector<std::size_t> next;
+    std::unordered_map<qint64, Chain> chains;
     std::vector<DocumentationObjectPtr> topLevel;
-    while (all.next()) {
-        throwIfCancelled();
-        const QVariant parent = all.value(mColumns.parent);
+    while (step(all)) {
+        const bool isTopLevel = sqlite3_column_type(row, mColumns.parent) == SQLITE_NULL;
+        const bool isFound = !isTopLevel && sqlite3_column_type(row, keyColumn) != SQLITE_NULL;
+        if (!isTopLevel && !isFound) {
+            continue; // no child query finds this row
+        }
         if (!missing.isEmpty()) {
             // No node can be built; only a top-level row would have needed one.
-            if (parent.isNull()) {
+            if (isTopLevel) {
                 throw platform::DatabaseException(missing);
             }
             continue;
         }
-        auto node = std::make_shared<DocumentationObject>(all, mColumns);
-        if (parent.isNull()) {
+        auto node = std::make_shared<DocumentationObject>(row, mColumns, std::weak_ptr<DocumentationObject>(),
+                                                          &mTablesOfContents);
+        if (isTopLevel) {
             topLevel.push_back(std::move(node));
-        } else if (const auto key = parentKey(parent)) {
-            childRows[*key].push_back(rows.size());
-            rows.push_back(std::move(node));
-            placed.push_back(false);
+            continue;
         }
+        const std::size_t index = rows.size();
+        rows.push_back(std::move(node));
+        next.push_back(kEnd);
+        const auto [chain, isNew] =
+            chains.try_emplace(sqlite3_column_int64(row, keyColumn), Chain{index, index, 0});
+        if (!isNew) {
+            next[chain->second.last] = index;
+            chain->second.last = index;
+        }
+        ++chain->second.count;
     }
-    throwIfCancelled();
-    if (all.lastError().isValid()) {
-        throwError(all.lastError());
-    }
-    all.finish();
 
     attachSubtrees(topLevel, [&](const DocumentationObjectPtr &node) {
         std::vector<DocumentationObjectPtr> children;
-        const auto found = childRows.find(node->ID);
-        if (found == childRows.end()) {
+        const auto found = chains.find(node->ID);
+        if (found == chains.end()) {
             return children;
         }
-        children.reserve(found->second.size());
-        for (const std::size_t index : found->second) {
-            // A row that is found under a second parent (duplicate ids) becomes a second node.
-            auto child = placed[index] ? rows[index]->copyRow() : rows[index];
-            placed[index] = true;
-            child->ParentRef = node;
-            children.push_back(std::move(child));
+        children.reserve(found->second.count);
+        for (std::size_t index = found->second.first; index != kEnd; index = next[index]) {
+            rows[index]->ParentRef = node;
+            children.push_back(std::move(rows[index]));
         }
+        // Handed over and forgotten: a later node with the same id finds none.
+        chains.erase(found);
         return children;
     });
     return topLevel;
@@ -215,39 +210,21 @@ std::vector<DocumentationObjectPtr> DocumentationLoader::loadInOnePass() {
 
 void DocumentationLoader::attachSubtrees(const std::vector<DocumentationObjectPtr> &topLevel,
                                          const ChildrenOf &childrenOf) {
-    // Depth first with an explicit stack, so a deep chain cannot overflow the thread's stack.
-    // A node with a negative id (its child query would be the top level again) or with the id of
-    // one of its ancestors (a cycle) stays a leaf, so a file whose rows are not a tree still ends.
-    struct Step {
-        DocumentationObjectPtr node;
-        bool leaving;
-    };
-    std::vector<Step> stack;
-    std::unordered_set<qint64> ancestors;
-    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) {
-        stack.push_back({*it, false});
-    }
+    // Depth first with an explicit stack, so a deep chain cannot overflow the thread's stack. The
+    // children of an id go to the first node met with it (childrenOf gives later ones none), so an
+    // ancestor's id in a cycle or a duplicate elsewhere stays a leaf. A negative id stays a leaf too:
+    // its child query would be the top level again.
+    std::vector<DocumentationObjectPtr> stack(topLevel.rbegin(), topLevel.rend());
     while (!stack.empty()) {
-        Step step = std::move(stack.back());
+        DocumentationObjectPtr node = std::move(stack.back());
         stack.pop_back();
-        if (step.leaving) {
-            ancestors.erase(step.node->ID);
-            continue;
-        }
         throwIfCancelled();
-        if (step.node->ID < 0 || ancestors.count(step.node->ID) != 0) {
+        if (node->ID < 0) {
             continue;
         }
-        auto children = childrenOf(step.node);
-        if (children.empty()) {
-            continue;
-        }
-        step.node->Children = std::move(children);
-        ancestors.insert(step.node->ID);
-        stack.push_back({step.node, true});
-        const auto &added = step.node->Children;
-        for (auto it = added.rbegin(); it != added.rend(); ++it) {
-            stack.push_back({*it, false});
+        node->Children = childrenOf(node);
+        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) {
+            stack.push_back(*it);
         }
     }
 }

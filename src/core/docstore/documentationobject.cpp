@@ -1,10 +1,10 @@
 #include "core/docstore/documentationobject.h"
 
+#include "core/docstore/sqlitestatement.h"
+#include "core/docstore/tableofcontentsbatch.h"
 #include "platform/errors.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
+#include <sqlite3.h>
 
 #include <iterator>
 
@@ -12,25 +12,33 @@ namespace core {
 
 namespace {
 
-QByteArray utf8Of(const QVariant &value) {
-    if (value.typeId() == QMetaType::QByteArray) {
-        return value.toByteArray();
+// A column's value as the engine's UTF-8 text (or a blob's bytes); NULL reads as empty.
+struct Bytes {
+    const char *data = nullptr;
+    int size = 0;
+};
+
+Bytes bytesOf(sqlite3_stmt *row, int column) {
+    Bytes bytes;
+    if (sqlite3_column_type(row, column) == SQLITE_BLOB) {
+        bytes.data = static_cast<const char *>(sqlite3_column_blob(row, column));
+    } else {
+        bytes.data = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
     }
-    // The encoder reserves three bytes a character; keep only what the text needs.
-    QByteArray utf8 = value.toString().toUtf8();
-    utf8.squeeze();
-    return utf8;
+    // Asked after the pointer: the size is that of the form just fetched.
+    bytes.size = bytes.data ? sqlite3_column_bytes(row, column) : 0;
+    return bytes;
 }
 
 } // namespace
 
-DocumentationObject::Columns DocumentationObject::Columns::locate(const QSqlRecord &record) {
+DocumentationObject::Columns DocumentationObject::Columns::locate(const SqliteStatement &statement) {
     Columns columns;
-    columns.id = record.indexOf(QStringLiteral("id"));
-    columns.name = record.indexOf(QStringLiteral("name"));
-    columns.content = record.indexOf(QStringLiteral("content"));
-    columns.parent = record.indexOf(QStringLiteral("parent"));
-    columns.tableOfContents = record.indexOf(QStringLiteral("tableofcontents"));
+    columns.id = statement.columnIndex("id");
+    columns.name = statement.columnIndex("name");
+    columns.content = statement.columnIndex("content");
+    columns.parent = statement.columnIndex("parent");
+    columns.tableOfContents = statement.columnIndex("tableofcontents");
     return columns;
 }
 
@@ -42,21 +50,28 @@ QString DocumentationObject::Columns::missing() const {
     return QStringLiteral("Table \"objects\" has no column \"%1\".").arg(QLatin1String(column));
 }
 
-DocumentationObject::DocumentationObject(const QSqlQuery &row, const Columns &columns,
-                                         std::weak_ptr<DocumentationObject> parentRef)
+DocumentationObject::DocumentationObject(sqlite3_stmt *row, const Columns &columns,
+                                         std::weak_ptr<DocumentationObject> parentRef,
+                                         TableOfContentsBatch *deferred)
     : ParentRef(std::move(parentRef)) {
     if (const QString missing = columns.missing(); !missing.isEmpty()) {
         throw platform::DatabaseException(missing);
     }
-    ID = row.value(columns.id).toLongLong();
-    Name = row.value(columns.name).toString();
-    Content = utf8Of(row.value(columns.content));
-    if (columns.parent >= 0) {
-        const QVariant parent = row.value(columns.parent);
-        Parent = parent.isNull() ? -1 : parent.toLongLong();
+    ID = sqlite3_column_int64(row, columns.id);
+    const Bytes name = bytesOf(row, columns.name);
+    Name = QString::fromUtf8(name.data, name.size);
+    const Bytes content = bytesOf(row, columns.content);
+    Content = QByteArray(content.data, content.size);
+    if (columns.parent >= 0 && sqlite3_column_type(row, columns.parent) != SQLITE_NULL) {
+        Parent = sqlite3_column_int64(row, columns.parent);
     }
     if (columns.tableOfContents >= 0) {
-        TableOfContents = parseTableOfContents(utf8Of(row.value(columns.tableOfContents)));
+        const Bytes toc = bytesOf(row, columns.tableOfContents);
+        if (deferred) {
+            deferred->add(this, toc.data, std::size_t(toc.size));
+        } else {
+            TableOfContents = parseTableOfContents(toc.data, std::size_t(toc.size));
+        }
     }
 }
 
@@ -73,22 +88,16 @@ DocumentationObject::~DocumentationObject() {
     }
 }
 
-DocumentationObjectPtr DocumentationObject::copyRow() const {
-    auto copy = std::make_shared<DocumentationObject>();
-    copy->ID = ID;
-    copy->Name = Name;
-    copy->Content = Content;
-    copy->Parent = Parent;
-    copy->TableOfContents = TableOfContents;
-    return copy;
+std::optional<nlohmann::ordered_json> DocumentationObject::parseTableOfContents(const QByteArray &text) {
+    return parseTableOfContents(text.constData(), std::size_t(text.size()));
 }
 
-std::optional<nlohmann::ordered_json> DocumentationObject::parseTableOfContents(const QByteArray &text) {
-    if (text.isEmpty()) {
+std::optional<nlohmann::ordered_json> DocumentationObject::parseTableOfContents(const char *text,
+                                                                                std::size_t size) {
+    if (!text || size == 0) {
         return std::nullopt;
     }
-    auto parsed = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr,
-                                                /*allow_exceptions=*/false);
+    auto parsed = nlohmann::ordered_json::parse(text, text + size, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) {
         return std::nullopt;
     }

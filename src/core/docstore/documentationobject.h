@@ -9,12 +9,13 @@
 #include <optional>
 #include <vector>
 
-class QSqlQuery;
-class QSqlRecord;
+struct sqlite3_stmt;
 
 namespace core {
 
 class DocumentationObject;
+class SqliteStatement;
+class TableOfContentsBatch;
 using DocumentationObjectPtr = std::shared_ptr<DocumentationObject>;
 
 // One node of a documentation tree, a page or a category, read from one row of table "objects".
@@ -30,7 +31,7 @@ public:
         int parent = -1;
         int tableOfContents = -1;
 
-        static Columns locate(const QSqlRecord &record);
+        static Columns locate(const SqliteStatement &statement);
         // Empty when the row can make a node; otherwise why it cannot.
         QString missing() const;
     };
@@ -41,19 +42,20 @@ public:
     DocumentationObject &operator=(const DocumentationObject &) = delete;
     // Frees the subtree without one stack frame per level, so a deep chain cannot overflow.
     ~DocumentationObject();
-    // Reads the fields of the query's current row. Children are attached by the loader.
+    // Reads the fields of the statement's current row as the engine holds them: content and table of
+    // contents as UTF-8 bytes, never through UTF-16. The table of contents is parsed at once, or later
+    // by `deferred` when given. Children are attached by the loader.
     // Throws DatabaseException when column "id", "name" or "content" is missing.
-    DocumentationObject(const QSqlQuery &row, const Columns &columns,
-                        std::weak_ptr<DocumentationObject> parentRef = {});
-
-    // The same row's fields for another place in the tree: no parent and no children yet.
-    DocumentationObjectPtr copyRow() const;
+    DocumentationObject(sqlite3_stmt *row, const Columns &columns,
+                        std::weak_ptr<DocumentationObject> parentRef = {},
+                        TableOfContentsBatch *deferred = nullptr);
 
     // The page as text (Content holds it as UTF-8, half the size of a QString).
     QString ContentText() const { return QString::fromUtf8(Content); }
 
     // A JSON object kept in the file's key order; none for empty text, invalid JSON or a non-object.
     static std::optional<nlohmann::ordered_json> parseTableOfContents(const QByteArray &text);
+    static std::optional<nlohmann::ordered_json> parseTableOfContents(const char *text, std::size_t size);
 
     qint64 ID = -1;
     QString Name;

@@ -1,3 +1,4 @@
-# The loader interrupts a running statement through the SQLite C interface when its window closes.
+# The loader reads rows, and interrupts a running statement when its window closes, through the
+# SQLite C interface on the handle of the connection that Qt opened.
 find_package(SQLite3 REQUIRED)
 target_link_libraries(cvx_core PRIVATE SQLite::SQLite3)

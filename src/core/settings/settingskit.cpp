@@ -76,6 +76,10 @@ const QString unavailableForWriting = QStringLiteral("Database is not currently 
 
 } // namespace
 
+QString SettingsKit::folderFor(const QString &applicationIdentifier) {
+    return QDir(platform::applicationDataFolder()).filePath(applicationIdentifier.trimmed());
+}
+
 SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fileName,
                          const QString &encryptionKey, const QString &databaseFile) {
     const QString identifier = applicationIdentifier.trimmed();
@@ -86,8 +90,7 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
     if (!databaseFile.isEmpty()) {
         mFile = databaseFile;
     } else {
-        QDir base(platform::applicationDataFolder());
-        const QString folder = base.filePath(identifier);
+        const QString folder = folderFor(identifier);
         if (!QFileInfo(folder).isDir()) {
             std::error_code error;
             std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);

@@ -12,6 +12,8 @@ public:
     SettingsKit(const QString &applicationIdentifier, const QString &fileName, const QString &encryptionKey,
                 const QString &databaseFile = {});
     ~SettingsKit();
+    // The folder that holds the default file for the identifier.
+    static QString folderFor(const QString &applicationIdentifier);
     SettingsKit(const SettingsKit &) = delete;
     SettingsKit &operator=(const SettingsKit &) = delete;
 

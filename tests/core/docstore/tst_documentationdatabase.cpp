@@ -194,6 +194,18 @@ QStringList endlessView(bool oneLongStep) {
             (oneLongStep ? QStringLiteral(" WHERE i < 0") : QString())};
 }
 
+int countNodes(const std::vector<DocumentationObjectPtr> &nodes) {
+    int count = 0;
+    std::vector<DocumentationObjectPtr> stack(nodes.begin(), nodes.end());
+    while (!stack.empty()) {
+        const DocumentationObjectPtr node = std::move(stack.back());
+        stack.pop_back();
+        ++count;
+        stack.insert(stack.end(), node->Children.begin(), node->Children.end());
+    }
+    return count;
+}
+
 QThread *loaderThread(DocumentationDatabase &store) {
     return store.findChild<QThread *>();
 }
@@ -352,14 +364,90 @@ private slots:
         QCOMPARE(outcome.shape, expected);
     }
 
-    void aRowUnderTwoParentsBecomesTwoNodes() {
-        // Duplicate ids: both rows with id 1 get the child, each as a node of its own.
-        const QString path =
-            makeDatabase(*mDir, QStringLiteral("twice.sqlite"), layoutSql(QStringLiteral("plain")),
-                         {{1, "first", Null}, {1, "second", Null}, {2, "child", 1}});
+    void aRowAppearsOnceUnderTheFirstPlaceItIsMet_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("no index") << "plain";
+        QTest::newRow("index on parent") << "index on parent";
+    }
+    void aRowAppearsOnceUnderTheFirstPlaceItIsMet() {
+        QFETCH(QString, layout);
+        // Duplicate ids: every row with id 1 would find the children of 1; only the first one met gets them.
+        const QString path = makeDatabase(*mDir, QStringLiteral("twice.sqlite"), layoutSql(layout),
+                                          {{1, "first", Null},
+                                           {2, "child", 1},
+                                           {1, "second", Null},
+                                           {3, "x", Null},
+                                           {1, "deeper", 3},
+                                           {4, "grandchild", 1}});
         const Outcome outcome = loadStore(path);
-        QCOMPARE(outcome.shape, QStringLiteral("first(child),second(child)"));
-        QVERIFY(outcome.items[0]->Children.front() != outcome.items[1]->Children.front());
+        QCOMPARE(outcome.loaded, 1);
+        QCOMPARE(outcome.shape, QStringLiteral("first(child,grandchild),second,x(deeper)"));
+    }
+
+    void repeatedIdsNeverGiveMoreNodesThanRows_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("no index") << "plain";
+        QTest::newRow("index on parent") << "index on parent";
+    }
+    void repeatedIdsNeverGiveMoreNodesThanRows() {
+        QFETCH(QString, layout);
+        // Two rows per id on 19 levels, each level under the id of the one before: 38 rows that a
+        // copy per parent would turn into two million nodes.
+        Rows rows;
+        for (int level = 0; level < 19; ++level) {
+            for (const char *name : {"a", "b"}) {
+                rows.append({level, QStringLiteral("%1%2").arg(QLatin1String(name)).arg(level),
+                             level == 0 ? Null : QVariant(level - 1)});
+            }
+        }
+        const QString path = makeDatabase(*mDir, QStringLiteral("repeated.sqlite"), layoutSql(layout), rows);
+        const Outcome outcome = loadStore(path, false);
+        QCOMPARE(outcome.loaded, 1);
+        QCOMPARE(countNodes(outcome.items), 38);
+        QCOMPARE(outcome.items.size(), std::size_t(2));
+        QVERIFY(outcome.items[1]->Children.empty());
+    }
+
+    void parentStoredAsTextIsFoundAsTheChildQueryFindsIt_data() {
+        QTest::addColumn<QString>("parentType");
+        QTest::addColumn<bool>("indexed");
+        QTest::addColumn<QString>("expected");
+        // Parents "5" and "05" as text, 5 as an integer, 5.0 as a real: what "parent = 5" finds
+        // depends on the column's affinity.
+        for (const bool indexed : {false, true}) {
+            const char *how = indexed ? "index on parent" : "no index";
+            QTest::addRow("TEXT, %s", how) << "TEXT" << indexed << "top(text,integer)";
+            QTest::addRow("VARCHAR(10), %s", how) << "VARCHAR(10)" << indexed << "top(text,integer)";
+            QTest::addRow("no type, %s", how) << "" << indexed << "top(integer,real)";
+            QTest::addRow("INTEGER, %s", how) << "INTEGER" << indexed << "top(text,integer,padded,real)";
+            QTest::addRow("REAL, %s", how) << "REAL" << indexed << "top(text,integer,padded,real)";
+        }
+    }
+    void parentStoredAsTextIsFoundAsTheChildQueryFindsIt() {
+        QFETCH(QString, parentType);
+        QFETCH(bool, indexed);
+        QFETCH(QString, expected);
+        QStringList sql{
+            QStringLiteral("CREATE TABLE objects (id INTEGER, name TEXT, content TEXT, parent %1, "
+                           "tableofcontents TEXT)")
+                .arg(parentType)};
+        if (indexed) {
+            sql << QStringLiteral("CREATE INDEX objects_parent ON objects(parent)");
+        }
+        const QString path = makeDatabase(*mDir, QStringLiteral("affinity.sqlite"), sql,
+                                          {{5, "top", Null},
+                                           {6, "text", QStringLiteral("5")},
+                                           {7, "integer", 5},
+                                           {8, "padded", QStringLiteral("05")},
+                                           {9, "real", 5.0},
+                                           {10, "other", QStringLiteral("five")}});
+        QCOMPARE(referenceShape(path), expected);
+        const DirectLoad direct = loadDirectly(path);
+        QCOMPARE(direct.scans, !indexed);
+        QCOMPARE(direct.shape, expected);
+        const Outcome outcome = loadStore(path);
+        QCOMPARE(outcome.loaded, 1);
+        QCOMPARE(outcome.shape, expected);
     }
 
     void aDeepChainLoadsAndFrees() {
