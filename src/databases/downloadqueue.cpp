@@ -2,6 +2,7 @@
 
 #include "databases/zipunpacker.h"
 #include "platform/errors.h"
+#include "platform/unhandled.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -95,7 +96,7 @@ void DownloadQueue::startNext() {
             mArchive.reset();
             mQueue.pop_front();
             mStepping = true;
-            emit downloadFailed(record, lastSegment(record->url));
+            platform::guarded([&] { emit downloadFailed(record, lastSegment(record->url)); });
             mStepping = false;
             continue;
         }
@@ -147,7 +148,7 @@ void DownloadQueue::onFinished() {
         const int number = int(reply->error());
         mArchive.reset();
         mQueue.clear();
-        emit connectionFailed(message, number);
+        platform::guarded([&] { emit connectionFailed(message, number); });
         mStepping = false;
         return;
     }
@@ -156,7 +157,7 @@ void DownloadQueue::onFinished() {
     const QString name = lastSegment(record->url);
     if (status != 200 || mWriteFailed || !mArchive->flush()) {
         mArchive.reset();
-        emit downloadFailed(record, name);
+        platform::guarded([&] { emit downloadFailed(record, name); });
     } else {
         bool unpacked = false;
         try {
@@ -165,11 +166,14 @@ void DownloadQueue::onFinished() {
         } catch (const platform::RuntimeException &) {
         }
         mArchive.reset();
-        if (unpacked) {
-            emit downloaded(record);
-        } else {
-            emit extractionFailed(record, name);
-        }
+        // What a slot throws is reported; the queue goes on either way.
+        platform::guarded([&] {
+            if (unpacked) {
+                emit downloaded(record);
+            } else {
+                emit extractionFailed(record, name);
+            }
+        });
     }
     mStepping = false;
     startNext();
