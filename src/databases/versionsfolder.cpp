@@ -38,11 +38,10 @@ QString VersionsFolder::localPath(const QString &fileName) const {
 }
 
 bool VersionsFolder::fileExists(const QString &fileName) const {
-    const QString path = localPath(fileName);
-    if (path.isEmpty()) {
+    if (mPath.isEmpty() || !isValidFileName(fileName)) {
         return false;
     }
-    const QFileInfo info(path);
+    const QFileInfo info(QDir(mPath).filePath(fileName));
     return info.exists() && info.isFile() && !info.isSymLink();
 }
 

@@ -26,7 +26,7 @@ public:
     bool ensureExists() const;
     // The file of that name in the folder, whether or not it exists; empty for an invalid name.
     QString localPath(const QString &fileName) const;
-    // True when a regular file of that name is in the folder.
+    // True when a regular file of that name is in the folder; creates nothing.
     bool fileExists(const QString &fileName) const;
     QString cachePath() const;
 

@@ -38,8 +38,9 @@ private slots:
     void askingCreatesTheFolder() {
         QTemporaryDir dir;
         const VersionsFolder folder(dir.filePath(QStringLiteral("app/versions")));
-        QVERIFY(!folder.fileExists(QStringLiteral("absent.sqlite")));
+        QVERIFY(!folder.localPath(QStringLiteral("absent.sqlite")).isEmpty());
         QVERIFY(QDir(folder.path()).exists());
+        QVERIFY(!folder.fileExists(QStringLiteral("absent.sqlite")));
     }
 
     void outdated_data() {
