@@ -299,6 +299,29 @@ private slots:
         QCOMPARE(mOpened.last(), QStringLiteral("charts.sqlite"));
     }
 
+    void expansionAndCollapseScroll() {
+        QByteArray many = "[";
+        for (int p = 0; p < 12; ++p) {
+            many += QStringLiteral("%1{\"name\": \"P%2\", \"versions\": [")
+                        .arg(p ? QStringLiteral(",") : QString())
+                        .arg(p)
+                        .toUtf8();
+            many += version(1, "2025-01-01", QStringLiteral("p%1a.sqlite").arg(p)) + "," +
+                    version(2, "2025-01-02", QStringLiteral("p%1b.sqlite").arg(p)) + "]}";
+        }
+        mServer->setRoute(listingPath, 200, many + "]");
+        auto window = openWindow();
+        platform::RowList *list = window->versionList();
+        QCOMPARE(list->rowCount(), 12);
+        list->setRowExpanded(0, true); // its rows stay above the bottom edge
+        QCOMPARE(list->scrollPosition(), 0);
+        list->setRowExpanded(0, false);
+        list->setRowExpanded(7, true); // near the bottom: scrolled to its last version row
+        QVERIFY(list->scrollPosition() > 0);
+        list->setRowExpanded(7, false); // above the bottom-edge row: back to the top, 1 ms later
+        QTRY_COMPARE(list->scrollPosition(), 0);
+    }
+
     void deleteFromTheMenu() {
         place(QStringLiteral("r3.sqlite"));
         place(QStringLiteral("charts.sqlite"));
