@@ -2,11 +2,14 @@
 
 #include "platform/rowlist.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -80,8 +83,12 @@ private slots:
         fillLazily(list, 2);
         list.addExpandableRow("A");
         list.addRow("B");
+        list.setSelectedRowIndex(1);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
         list.setRowExpanded(0, true);
         QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B"}));
+        QCOMPARE(list.selectedRowIndex(), 3); // the selection stays on its row
+        QCOMPARE(changed.count(), 0);
         list.setRowExpanded(2, true);
         QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "2A21", "2A22", "0B"}));
         QCOMPARE(list.lastRowIndex(), 5);
@@ -100,6 +107,65 @@ private slots:
         QCOMPARE(indices, (QList<int>{0, 1, 3}));
         QVERIFY(list.isRowExpanded(1));
         QVERIFY(!list.isRowExpanded(2));
+    }
+
+    // Random expansions, collapses and selections against a model of the tree that is shown.
+    void randomExpansionsMatchTheTree() {
+        RowList list;
+        connect(&list, &RowList::rowExpanded, &list, [&list](int row) {
+            const QString parent = list.cellText(row);
+            for (int i = 1; i <= 3; ++i) {
+                const int added = list.addRow(parent + QString::number(i));
+                list.setRowExpandable(added, parent.size() < 4);
+            }
+        });
+        const QStringList roots{"A", "B", "C", "D"};
+        for (const QString &root : roots) {
+            list.addExpandableRow(root);
+        }
+        QSet<QString> expanded;
+        std::function<void(const QString &, QStringList &)> flatten = [&](const QString &name,
+                                                                          QStringList &out) {
+            out << QString::number(name.size() - 1) + name;
+            if (expanded.contains(name)) {
+                for (int i = 1; i <= 3; ++i) {
+                    flatten(name + QString::number(i), out);
+                }
+            }
+        };
+        QRandomGenerator random(20261231);
+        QString selected;
+        int most = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int row = int(random.bounded(list.rowCount()));
+            const QString name = list.cellText(row);
+            if (random.bounded(4) == 0) {
+                list.setSelectedRowIndex(row);
+                selected = name;
+            } else if (list.rowExpandable(row)) {
+                const bool expand = !list.isRowExpanded(row);
+                list.setRowExpanded(row, expand);
+                if (expand) {
+                    expanded.insert(name);
+                } else {
+                    expanded.remove(name);
+                    for (auto it = expanded.begin(); it != expanded.end();) {
+                        it = it->startsWith(name) ? expanded.erase(it) : std::next(it);
+                    }
+                    if (selected.startsWith(name) && selected != name) {
+                        selected.clear();
+                    }
+                }
+            }
+            QStringList want;
+            for (const QString &root : roots) {
+                flatten(root, want);
+            }
+            QCOMPARE(texts(list), want);
+            QCOMPARE(list.cellText(list.selectedRowIndex()), selected);
+            most = std::max(most, list.rowCount());
+        }
+        QVERIFY2(most > 40, qPrintable(QString::number(most)));
     }
 
     void addRowAnswersTheNewIndex() {
@@ -155,6 +221,20 @@ private slots:
         QVERIFY(list.isRowExpanded(1)); // expanded even when the owner adds nothing
     }
 
+    void expansionSurvivesTheOwnerClearingTheList() {
+        RowList list;
+        list.addExpandableRow("A");
+        list.addRow("B");
+        connect(&list, &RowList::rowExpanded, &list, [&](int) {
+            list.addRow("child");
+            list.removeAllRows();
+            list.addRow("fresh");
+        });
+        list.setRowExpanded(0, true);
+        QCOMPARE(texts(list), QStringList{"0fresh"});
+        QCOMPARE(list.addRow("next"), 1);
+    }
+
     void cellTextsAndTags() {
         RowList list;
         list.setColumnCount(3);
@@ -168,6 +248,40 @@ private slots:
         QVERIFY(!list.cellTag(row, 2).isValid());
         QVERIFY(!list.rowTag(5).isValid());
         QCOMPARE(list.cellText(-1), QString());
+    }
+
+    void rowsReadByAssistiveTechnology() {
+        RowList list;
+        list.setColumnCount(3);
+        list.addRow(QStringList{"Release 3", "On 2026-12-31", "Available Offline"});
+        list.addExpandableRow("Product");
+        list.setSelectedRowIndex(0);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::List);
+        QCOMPARE(accessible->childCount(), 2);
+        QAccessibleInterface *first = accessible->child(0);
+        QCOMPARE(first->text(QAccessible::Name), QString("Release 3 On 2026-12-31 Available Offline"));
+        QCOMPARE(first->role(), QAccessible::ListItem);
+        QVERIFY(first->state().selected);
+        QCOMPARE(accessible->child(0), first);
+        QCOMPARE(accessible->indexOfChild(first), 0);
+        QVERIFY(accessible->child(1)->state().collapsed);
+        QCOMPARE(accessible->child(2), nullptr);
+        list.removeRow(0);
+        QCOMPARE(first->text(QAccessible::Name), QString("Product")); // rows are read by index, live
+
+        // With assistive technology listening, changes are reported and emptying drops the items.
+        QAccessible::setActive(true);
+        list.addRow("again");
+        list.setSelectedRowIndex(1);
+        QCoreApplication::processEvents();
+        list.removeAllRows();
+        QCOMPARE(accessible->childCount(), 0);
+        QCOMPARE(accessible->child(0), nullptr);
+        list.addRow("after");
+        QCOMPARE(accessible->child(0)->text(QAccessible::Name), QString("after"));
+        QAccessible::setActive(false);
     }
 
     // ---- selection and its reports ---------------------------------------------------------
@@ -594,18 +708,25 @@ private slots:
 
     void defaultPaintingShowsSelectionAndText() {
         RowList list;
-        list.resize(200, 100);
+        list.resize(200, 120);
         list.setRowHeight(24);
         list.setTextColor(Qt::black);
         list.addRow("WWWWWWWW");
         list.addRow("second");
         list.setSelectedRowIndex(1);
+        fillLazily(list, 1);
+        list.addExpandableRow("C");
+        list.setRowExpanded(2, true);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const QImage picture = list.viewport()->grab().toImage();
+        const QString folder = qEnvironmentVariable("CVX_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(picture.save(QDir(folder).filePath("rowlist-default.png")));
+        }
         QCOMPARE(QColor(picture.pixel(190, 36)), list.palette().color(QPalette::Highlight));
         QCOMPARE(QColor(picture.pixel(190, 12)), list.palette().color(QPalette::Base));
-        QCOMPARE(QColor(picture.pixel(190, 80)), list.palette().color(QPalette::Base));
+        QCOMPARE(QColor(picture.pixel(190, 98)), list.palette().color(QPalette::Base));
         bool inked = false;
         for (int x = list.textX(0, 0); x < 120 && !inked; ++x) {
             for (int y = 0; y < 24 && !inked; ++y) {
