@@ -94,11 +94,12 @@ QByteArray listing(const QString &base) {
     QJsonArray products;
     QJsonObject big;
     big.insert(QStringLiteral("name"), QStringLiteral("Large Reference"));
-    big.insert(QStringLiteral("versions"),
-               QJsonArray{QJsonObject{{QStringLiteral("number"), 1},
-                                      {QStringLiteral("date"), QStringLiteral("2025-11-09")},
-                                      {QStringLiteral("filename"), QStringLiteral("large.sqlite")},
-                                      {QStringLiteral("url"), QString(base + QStringLiteral("/dl/large.zip"))}}});
+    big.insert(
+        QStringLiteral("versions"),
+        QJsonArray{QJsonObject{{QStringLiteral("number"), 1},
+                               {QStringLiteral("date"), QStringLiteral("2025-11-09")},
+                               {QStringLiteral("filename"), QStringLiteral("large.sqlite")},
+                               {QStringLiteral("url"), QString(base + QStringLiteral("/dl/large.zip"))}}});
     products.append(big);
     for (int p = 0; p < kProducts; ++p) {
         QJsonArray versions;
@@ -108,7 +109,8 @@ QByteArray listing(const QString &base) {
                 {QStringLiteral("number"), v},
                 {QStringLiteral("date"), QStringLiteral("2025-%1-15").arg(v, 2, 10, QLatin1Char('0'))},
                 {QStringLiteral("filename"), file},
-                {QStringLiteral("url"), QString(base + QStringLiteral("/dl/") + file + QStringLiteral(".zip"))}});
+                {QStringLiteral("url"),
+                 QString(base + QStringLiteral("/dl/") + file + QStringLiteral(".zip"))}});
         }
         products.append(QJsonObject{
             {QStringLiteral("name"), p % 2 ? QStringLiteral("Product %1").arg(p) : QString::number(2000 + p)},

@@ -117,7 +117,7 @@ void DownloadQueue::startNext() {
         connect(reply, &QNetworkReply::finished, this, &DownloadQueue::onFinished);
         return;
     }
-    emit finished();
+    platform::guarded([&] { emit finished(); });
 }
 
 void DownloadQueue::onReadyRead() {
