@@ -1,5 +1,6 @@
 #include "common/localhttpserver.h"
 #include "common/modal.h"
+#include "common/pointer.h"
 #include "common/testmain.h"
 #include "common/ziparchives.h"
 
@@ -144,6 +145,19 @@ private slots:
         QCOMPARE(list->cellText(3, 0), QStringLiteral("Release 1"));
         QVERIFY(list->cellTag(3, 1).toBool());
         QVERIFY(QFile::exists(QDir(mVersions).filePath(QStringLiteral("releases.json"))));
+    }
+
+    void pointerOverContinue() {
+        auto window = openWindow();
+        MorvantaBadge *button = window->continueButton();
+        cvxtest::sendEnter(button); // disabled: the pointer stays as it was
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        cvxtest::sendLeave(button);
+        clickRow(*window, 1);
+        cvxtest::sendEnter(button);
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        cvxtest::sendLeave(button);
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
     }
 
     void firstRunWithoutServerQuits() {
