@@ -8,6 +8,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libzip-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth openssl x11-utils
+  python3 zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -44,7 +44,10 @@ class StartupTest : public QObject {
     cvxtest::LocalHttpServer mServer;
 
 private slots:
-    void initTestCase() { ServerAddress::setBaseForTesting(mServer.base()); }
+    void initTestCase() {
+        ServerAddress::setBaseForTesting(mServer.base());
+        mServer.setRoute(QStringLiteral("/updater/docsviewer/databases/releases.json"), 200, "[]");
+    }
 
     void newerBuildShowsTheUpdateWindowBeforeTheManager() {
         mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(33));

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace cvxtest {
@@ -22,10 +23,13 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
-        bool silent = false;      // accept the connection, never answer
-        int dropAfterBytes = -1;  // send the header and this many body bytes, then close
-        int stallAfterBytes = -1; // send the header and this many body bytes, then stay open
+        bool silent = false;            // accept the connection, never answer
+        int dropAfterBytes = -1;        // send the header and this many body bytes, then close
+        int stallAfterBytes = -1;       // send the header and this many body bytes, then stay open
         QList<QPair<QByteArray, QByteArray>> headers; // further response headers
+        int chunkBytes = 0;             // above 0: send the body in pieces of this size...
+        int chunkDelayMs = 0;           // ...this far apart
+        bool omitContentLength = false; // the body ends when the connection closes
     };
 
     explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent) {
@@ -47,6 +51,8 @@ public:
         mRoutes.insert(path, r);
     }
     const QStringList &requestedPaths() const { return mRequested; }
+    // The most requests that were being answered at the same time.
+    int maxConcurrentRequests() const { return mMaxActive; }
 
 private:
     void accept() {
@@ -67,6 +73,9 @@ private:
         mBuffers.remove(socket);
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
         mRequested << path;
+        ++mActive;
+        mMaxActive = qMax(mMaxActive, mActive);
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this] { --mActive; });
         Route route;
         if (mRoutes.contains(path)) {
             route = mRoutes.value(path);
@@ -79,7 +88,9 @@ private:
         }
         QByteArray header = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
         header += "Content-Type: " + route.contentType + "\r\n";
-        header += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (!route.omitContentLength) {
+            header += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        }
         for (const auto &extra : route.headers) {
             header += extra.first + ": " + extra.second + "\r\n";
         }
@@ -96,14 +107,35 @@ private:
             socket->disconnectFromHost();
             return;
         }
+        if (route.chunkBytes > 0) {
+            sendInPieces(socket, route.body, route.chunkBytes, route.chunkDelayMs);
+            return;
+        }
         socket->write(route.body);
         socket->disconnectFromHost();
+    }
+
+    void sendInPieces(QTcpSocket *socket, QByteArray rest, int size, int delayMs) {
+        QPointer<QTcpSocket> alive(socket);
+        socket->write(rest.left(size));
+        rest.remove(0, size);
+        if (rest.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        QTimer::singleShot(delayMs, this, [this, alive, rest, size, delayMs] {
+            if (alive) {
+                sendInPieces(alive, rest, size, delayMs);
+            }
+        });
     }
 
     QTcpServer mServer;
     QHash<QString, Route> mRoutes;
     QHash<QTcpSocket *, QByteArray> mBuffers;
     QStringList mRequested;
+    int mActive = 0;
+    int mMaxActive = 0;
 };
 
 } // namespace cvxtest

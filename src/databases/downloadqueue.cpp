@@ -1,0 +1,180 @@
+#include "databases/downloadqueue.h"
+
+#include "databases/zipunpacker.h"
+#include "platform/errors.h"
+#include "platform/unhandled.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+
+namespace {
+
+bool isLoopbackHost(const QString &host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Errors that come from the HTTP answer itself rather than from the connection.
+bool isHttpAnswer(QNetworkReply *reply) {
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        return false;
+    }
+    const int code = int(reply->error());
+    return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+} // namespace
+
+DownloadQueue::DownloadQueue(VersionsFolder folder, QObject *parent)
+    : QObject(parent), mFolder(std::move(folder)) {
+    qRegisterMetaType<VersionRecordPtr>();
+}
+
+DownloadQueue::~DownloadQueue() {
+    releaseReply();
+}
+
+bool DownloadQueue::isAllowedAddress(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+QString DownloadQueue::lastSegment(const QString &url) {
+    return url.section(QLatin1Char('/'), -1);
+}
+
+void DownloadQueue::append(const VersionRecordPtr &record) {
+    if (record && !contains(record)) {
+        mQueue.push_back(record);
+    }
+}
+
+bool DownloadQueue::contains(const VersionRecordPtr &record) const {
+    return std::find(mQueue.begin(), mQueue.end(), record) != mQueue.end();
+}
+
+void DownloadQueue::start() {
+    if (!isRunning()) {
+        startNext();
+    }
+}
+
+void DownloadQueue::clear() {
+    releaseReply();
+    mQueue.clear();
+}
+
+void DownloadQueue::releaseReply() {
+    if (mReply) {
+        QNetworkReply *reply = mReply;
+        mReply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    mArchive.reset(); // removes the temporary archive
+}
+
+void DownloadQueue::startNext() {
+    while (!mQueue.empty()) {
+        const VersionRecordPtr record = mQueue.front();
+        const QUrl url(record->url);
+        mArchive = std::make_unique<QTemporaryFile>(
+            QDir(mFolder.path()).filePath(QStringLiteral(".download-XXXXXX")));
+        if (!isAllowedAddress(url) || !mFolder.ensureExists() || !mArchive->open()) {
+            mArchive.reset();
+            mQueue.pop_front();
+            mStepping = true;
+            platform::guarded([&] { emit downloadFailed(record, lastSegment(record->url)); });
+            mStepping = false;
+            continue;
+        }
+        mWriteFailed = false;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(mTimeoutMs);
+        QNetworkReply *reply = mNetwork.get(request);
+        reply->setReadBufferSize(4 << 20);
+        mReply = reply;
+        connect(reply, &QNetworkReply::readyRead, this, &DownloadQueue::onReadyRead);
+        connect(reply, &QNetworkReply::downloadProgress, this, [this, record](qint64 received, qint64 total) {
+            if (total > 0) {
+                emit progress(record, double(received) / double(total) * 100.0);
+            }
+        });
+        connect(reply, &QNetworkReply::finished, this, &DownloadQueue::onFinished);
+        return;
+    }
+    platform::guarded([&] { emit finished(); });
+}
+
+void DownloadQueue::onReadyRead() {
+    if (!mReply || !mArchive) {
+        return;
+    }
+    const QByteArray data = mReply->readAll();
+    if (!mWriteFailed && mArchive->write(data) != data.size()) {
+        mWriteFailed = true;
+    }
+}
+
+void DownloadQueue::onFinished() {
+    QNetworkReply *reply = mReply;
+    if (!reply || mQueue.empty()) {
+        return;
+    }
+    onReadyRead();
+    mReply = nullptr;
+    reply->deleteLater();
+    disconnect(reply, nullptr, this, nullptr);
+    mStepping = true;
+    const VersionRecordPtr record = mQueue.front();
+    if (!isHttpAnswer(reply)) {
+        const QString message = reply->error() == QNetworkReply::OperationCanceledError
+                                    ? QStringLiteral("The server did not answer in time.")
+                                    : reply->errorString();
+        const int number = int(reply->error());
+        mArchive.reset();
+        mQueue.clear();
+        platform::guarded([&] { emit connectionFailed(message, number); });
+        mStepping = false;
+        return;
+    }
+    mQueue.pop_front();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString name = lastSegment(record->url);
+    if (status != 200 || mWriteFailed || !mArchive->flush()) {
+        mArchive.reset();
+        platform::guarded([&] { emit downloadFailed(record, name); });
+    } else {
+        bool unpacked = false;
+        try {
+            ZipUnpacker::unpack(mArchive->fileName(), record->filename, mFolder.localPath(record->filename));
+            unpacked = true;
+        } catch (const platform::RuntimeException &) {
+        }
+        mArchive.reset();
+        // What a slot throws is reported; the queue goes on either way.
+        platform::guarded([&] {
+            if (unpacked) {
+                emit downloaded(record);
+            } else {
+                emit extractionFailed(record, name);
+            }
+        });
+    }
+    mStepping = false;
+    startNext();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "databases/versionrecord.h"
+#include "databases/versionsfolder.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+// Downloads the archives of queued versions one at a time, each into a temporary file in the
+// versions folder, and unpacks the expected database from it. It knows nothing of rows or
+// windows: it reports by signals, and a slot may queue more while a signal is being handled.
+// The archive and every temporary file are gone after each record, whatever happened.
+class DownloadQueue : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultTimeoutMs = 60000;
+
+    explicit DownloadQueue(VersionsFolder folder, QObject *parent = nullptr);
+    ~DownloadQueue() override;
+
+    // Only https, or http to this machine, is ever requested.
+    static bool isAllowedAddress(const QUrl &url);
+    // The last "/"-separated field of an address, as messages name the file.
+    static QString lastSegment(const QString &url);
+
+    void setTimeout(int milliseconds) { mTimeoutMs = milliseconds; }
+    // Queues the record behind the others; a record already waiting or downloading is not queued again.
+    void append(const VersionRecordPtr &record);
+    bool contains(const VersionRecordPtr &record) const;
+    // Starts the head's download unless one is running.
+    void start();
+    // Drops every waiting record and stops the running download without a signal.
+    void clear();
+    bool isRunning() const { return mReply || mStepping; }
+    bool isEmpty() const { return mQueue.empty(); }
+    int count() const { return int(mQueue.size()); }
+    VersionRecordPtr head() const { return mQueue.empty() ? nullptr : mQueue.front(); }
+
+signals:
+    // Bytes received of a known total, as a percentage (not rounded, not clamped).
+    void progress(const VersionRecordPtr &record, double percent);
+    // The database file of the record has been replaced by the downloaded one.
+    void downloaded(const VersionRecordPtr &record);
+    // A status other than 200, or an address that is never requested; `name` is the url's last field.
+    void downloadFailed(const VersionRecordPtr &record, const QString &name);
+    // The archive arrived but did not give a good database file.
+    void extractionFailed(const VersionRecordPtr &record, const QString &name);
+    // The connection broke or timed out; the queue has been emptied.
+    void connectionFailed(const QString &message, int number);
+    // The queue has run dry.
+    void finished();
+
+private:
+    void startNext();
+    void onReadyRead();
+    void onFinished();
+    void releaseReply();
+
+    VersionsFolder mFolder;
+    int mTimeoutMs = defaultTimeoutMs;
+    QNetworkAccessManager mNetwork;
+    std::deque<VersionRecordPtr> mQueue;
+    QPointer<QNetworkReply> mReply;
+    std::unique_ptr<QTemporaryFile> mArchive;
+    bool mWriteFailed = false;
+    bool mStepping = false;
+};

@@ -1,0 +1,54 @@
+#include "databases/listingloader.h"
+
+#include "databases/releaselisting.h"
+#include "platform/errors.h"
+#include "platform/synchttp.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+ListingLoader::ListingLoader(VersionsFolder folder, QUrl listingUrl, int timeoutMs)
+    : mFolder(std::move(folder)), mUrl(std::move(listingUrl)), mTimeoutMs(timeoutMs) {}
+
+QUrl ListingLoader::listingUrl(const QString &serverBase) {
+    return QUrl(serverBase + QStringLiteral("/updater/docsviewer/databases/releases.json"));
+}
+
+std::optional<std::vector<Product>> ListingLoader::fetchFromServer(QByteArray &body) const {
+    platform::HttpResponse response;
+    try {
+        response = platform::SyncHttp::get(mUrl, mTimeoutMs);
+    } catch (const platform::NetworkException &) {
+        return std::nullopt;
+    }
+    // The cap is judged on what arrived; the client holds at most this much plus one read.
+    if (response.status != 200 || response.body.isEmpty() || response.body.size() > maxBytes) {
+        return std::nullopt;
+    }
+    body = response.body;
+    return ReleaseListing::parse(body, mFolder);
+}
+
+ListingLoader::Result ListingLoader::load() const {
+    Result result;
+    mFolder.ensureExists();
+    QByteArray body;
+    if (std::optional<std::vector<Product>> fromServer = fetchFromServer(body)) {
+        result.available = true;
+        result.products = std::move(*fromServer);
+        QSaveFile cache(mFolder.cachePath());
+        if (cache.open(QIODevice::WriteOnly) && cache.write(body) == body.size() && cache.commit()) {
+            result.online = true;
+        }
+        return result;
+    }
+    QFile cache(mFolder.cachePath());
+    if (cache.exists() && cache.size() <= maxBytes && cache.open(QIODevice::ReadOnly)) {
+        if (std::optional<std::vector<Product>> cached = ReleaseListing::parse(cache.readAll(), mFolder)) {
+            result.available = true;
+            result.products = std::move(*cached);
+            result.online = false;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,149 @@
+#include "databases/releaselisting.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+struct Unusable {};
+
+QJsonValue required(const QJsonObject &object, const char *key) {
+    const auto it = object.constFind(QLatin1String(key));
+    if (it == object.constEnd()) {
+        throw Unusable{};
+    }
+    return *it;
+}
+
+QString textForm(const QJsonValue &value) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 9.0e15) {
+            return QString::number(qint64(d));
+        }
+        return QString::number(d, 'g', 17);
+    }
+    if (value.isBool()) {
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    throw Unusable{};
+}
+
+qint64 versionKey(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) > 9.0e18) {
+            throw Unusable{};
+        }
+        return qint64(std::trunc(d));
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 whole = value.toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            return whole;
+        }
+        const double d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        if (ok && std::isfinite(d) && std::fabs(d) <= 9.0e18) {
+            return qint64(std::trunc(d));
+        }
+    }
+    throw Unusable{};
+}
+
+QString requiredString(const QJsonObject &object, const char *key) {
+    const QJsonValue value = required(object, key);
+    if (!value.isString()) {
+        throw Unusable{};
+    }
+    return value.toString();
+}
+
+} // namespace
+
+QDateTime ReleaseListing::parseDate(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 10) {
+        const QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() ? day.startOfDay(Qt::LocalTime) : QDateTime();
+    }
+    QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (moment.isValid()) {
+        moment.setTimeSpec(Qt::LocalTime);
+    }
+    return moment;
+}
+
+bool ReleaseListing::isNumeric(const QString &text) {
+    bool ok = false;
+    QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+std::optional<std::vector<Product>> ReleaseListing::parse(const QByteArray &text,
+                                                          const VersionsFolder &folder) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        return std::nullopt;
+    }
+    std::vector<Product> products;
+    try {
+        for (const QJsonValue &entryValue : document.array()) {
+            if (!entryValue.isObject()) {
+                throw Unusable{};
+            }
+            const QJsonObject entry = entryValue.toObject();
+            const QString name = textForm(required(entry, "name"));
+            const QJsonValue versionsValue = required(entry, "versions");
+            if (!versionsValue.isArray()) {
+                throw Unusable{};
+            }
+            Product *product = nullptr;
+            for (Product &known : products) {
+                if (known.name == name) {
+                    product = &known;
+                    break;
+                }
+            }
+            for (const QJsonValue &versionValue : versionsValue.toArray()) {
+                if (!versionValue.isObject()) {
+                    throw Unusable{};
+                }
+                const QJsonObject version = versionValue.toObject();
+                auto record = std::make_shared<VersionRecord>();
+                record->name = name;
+                const QJsonValue number = required(version, "number");
+                record->number = textForm(number);
+                const qint64 key = versionKey(number);
+                record->date = parseDate(requiredString(version, "date"));
+                if (!record->date.isValid()) {
+                    throw Unusable{};
+                }
+                record->filename = requiredString(version, "filename");
+                record->url = requiredString(version, "url");
+                if (!VersionsFolder::isValidFileName(record->filename)) {
+                    continue; // a name that could reach outside the folder is never used
+                }
+                record->location = folder.fileExists(record->filename) ? QStringLiteral("Available Offline")
+                                                                       : QStringLiteral("Download Required");
+                if (!product) {
+                    products.push_back(Product{name, std::make_shared<ProductVersions>()});
+                    product = &products.back();
+                }
+                product->versions->insert(key, std::move(record));
+            }
+        }
+    } catch (const Unusable &) {
+        return std::nullopt;
+    }
+    return products;
+}

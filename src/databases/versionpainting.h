@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QLineF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QVector>
+
+// The geometry and colours of the version list's cards, progress bars and chevrons, as pure
+// functions of a cell's size and its row's state. Cards are sliced per cell: the outer columns
+// overdraw by 16 past the clipped cell, so only the card's outer corners are rounded.
+namespace VersionPainting {
+
+enum class RowKind { ExpandedProduct, CollapsedProduct, SingleProduct, LastVersion, InnerVersion };
+enum class ColumnKind { First, Middle, Last };
+
+RowKind rowKind(bool expandable, bool expanded, bool versionRow, bool lastVersionMark);
+ColumnKind columnKind(int column, int lastColumn);
+
+struct Slice {
+    QRect rect;
+    bool rounded = false; // corner arcs 16 wide and 16 high
+};
+Slice cardSlice(RowKind kind, ColumnKind column, QSize cell);
+
+struct ProgressRects {
+    QRectF track; // also the outline
+    QRectF fill;
+};
+ProgressRects progressRects(QSize cell, double percent);
+
+// Two strokes: pointing right when collapsed, down when expanded.
+QVector<QLineF> chevronLines(const QRect &box, bool expanded);
+
+struct TextStyle {
+    QColor color;
+    bool italic = false;
+    bool drawn = true;
+};
+TextStyle textStyle(bool selected, bool outdated, bool availableOffline, bool downloading);
+
+QColor accent();
+QColor cardColor(bool selected);
+QColor chevronColor(bool selected);
+QColor progressFill();
+
+} // namespace VersionPainting

@@ -1,0 +1,298 @@
+#include "common/localhttpserver.h"
+#include "common/testmain.h"
+#include "common/ziparchives.h"
+
+#include "databases/downloadqueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using cvxtest::ZipEntry;
+
+namespace {
+
+QStringList entriesOf(const QString &path) {
+    QStringList names =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Runs a queue against the local server and records what it reported, in order.
+class QueueRun : public QObject {
+public:
+    QStringList events;
+    QList<double> percents;
+
+    QueueRun(DownloadQueue &queue) {
+        connect(&queue, &DownloadQueue::progress, this,
+                [this](const VersionRecordPtr &, double p) { percents << p; });
+        connect(&queue, &DownloadQueue::downloaded, this,
+                [this](const VersionRecordPtr &r) { events << QStringLiteral("ok ") + r->filename; });
+        connect(&queue, &DownloadQueue::downloadFailed, this,
+                [this](const VersionRecordPtr &, const QString &n) {
+                    events << QStringLiteral("download ") + n;
+                });
+        connect(
+            &queue, &DownloadQueue::extractionFailed, this,
+            [this](const VersionRecordPtr &, const QString &n) { events << QStringLiteral("extract ") + n; });
+        connect(&queue, &DownloadQueue::connectionFailed, this, [this](const QString &, int) {
+            events << QStringLiteral("connection");
+            done = true;
+        });
+        connect(&queue, &DownloadQueue::finished, this, [this] {
+            events << QStringLiteral("finished");
+            done = true;
+        });
+    }
+    bool done = false;
+};
+
+class DownloadQueueTest : public QObject {
+    Q_OBJECT
+    cvxtest::LocalHttpServer *mServer = nullptr;
+    QTemporaryDir *mDir = nullptr;
+    QString mVersions;
+    QString mOutside;
+
+    VersionRecordPtr record(const QString &file, const QString &archive) {
+        auto r = std::make_shared<VersionRecord>();
+        r->filename = file;
+        r->url = mServer->url(QStringLiteral("/dl/") + archive).toString();
+        return r;
+    }
+    void serve(const QString &archive, const QByteArray &body) {
+        mServer->setRoute(QStringLiteral("/dl/") + archive, 200, body);
+    }
+    QStringList run(const QList<VersionRecordPtr> &records, QueueRun **out = nullptr) {
+        DownloadQueue queue{VersionsFolder(mVersions)};
+        queue.setTimeout(2000);
+        auto *recorder = new QueueRun(queue);
+        for (const VersionRecordPtr &r : records) {
+            queue.append(r);
+        }
+        queue.start();
+        if (!QTest::qWaitFor([recorder] { return recorder->done; }, 10000)) {
+            return {QStringLiteral("did not end")};
+        }
+        const QStringList events = recorder->events;
+        if (out) {
+            *out = recorder;
+            recorder->setParent(this);
+        } else {
+            delete recorder;
+        }
+        return events;
+    }
+
+private slots:
+    void init() {
+        mServer = new cvxtest::LocalHttpServer;
+        mDir = new QTemporaryDir;
+        mVersions = mDir->filePath(QStringLiteral("versions"));
+        mOutside = mDir->path();
+        QDir().mkpath(mVersions);
+        QFile keep(QDir(mVersions).filePath(QStringLiteral("releases.json")));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("[]");
+    }
+    void cleanup() {
+        // Nothing ever lands beside the versions folder.
+        QCOMPARE(entriesOf(mOutside), QStringList{QStringLiteral("versions")});
+        QCOMPARE(readAll(QDir(mVersions).filePath(QStringLiteral("releases.json"))), QByteArray("[]"));
+        delete mServer;
+        delete mDir;
+    }
+
+    void downloadsWithProgress() {
+        const QByteArray database = cvxtest::fakeDatabase(200000, 'a');
+        cvxtest::LocalHttpServer::Route route;
+        route.body = cvxtest::makeZip({{QStringLiteral("a.sqlite"), database, true}});
+        route.chunkBytes = 50000;
+        route.chunkDelayMs = 20;
+        mServer->setRoute(QStringLiteral("/dl/a.zip"), route);
+        QueueRun *recorder = nullptr;
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}, &recorder),
+                 (QStringList{"ok a.sqlite", "finished"}));
+        QVERIFY2(recorder->percents.size() >= 2, qPrintable(QString::number(recorder->percents.size())));
+        QCOMPARE(recorder->percents.last(), 100.0);
+        QVERIFY(recorder->percents.first() < 100.0);
+        QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
+        QCOMPARE(readAll(QDir(mVersions).filePath(QStringLiteral("a.sqlite"))), database);
+        QVERIFY(qAbs(QFileInfo(QDir(mVersions).filePath(QStringLiteral("a.sqlite")))
+                         .lastModified()
+                         .secsTo(QDateTime::currentDateTime())) < 60);
+    }
+
+    void unknownTotalGivesNoPercentage() {
+        cvxtest::LocalHttpServer::Route route;
+        route.body = cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase()}});
+        route.omitContentLength = true;
+        mServer->setRoute(QStringLiteral("/dl/a.zip"), route);
+        QueueRun *recorder = nullptr;
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}, &recorder),
+                 (QStringList{"ok a.sqlite", "finished"}));
+        for (double percent : recorder->percents) {
+            QCOMPARE(percent, 100.0); // only the closing report, once the size is known
+        }
+    }
+
+    // Each failing archive leaves the old copy exactly as it was, and nothing else behind.
+    void badArchivesKeepTheOldCopy_data() {
+        QTest::addColumn<QByteArray>("archive");
+        const QByteArray good = cvxtest::fakeDatabase(8192, 'n');
+        QByteArray flipped = cvxtest::makeZip({{QStringLiteral("a.sqlite"), good, true}});
+        for (int i = 2000; i < 2010; ++i) {
+            flipped[i] = char(flipped[i] ^ 0x5A);
+        }
+        QTest::newRow("bytes flipped inside the data") << flipped;
+        QTest::newRow("not a zip") << QByteArray("this is not a zip\n");
+        QTest::newRow("entry climbs out") << cvxtest::makeZip({{QStringLiteral("../a.sqlite"), good}});
+        QTest::newRow("entry in a folder") << cvxtest::makeZip({{QStringLiteral("sub/a.sqlite"), good}});
+        QTest::newRow("symbolic link")
+            << cvxtest::makeZip({{QStringLiteral("a.sqlite"), QByteArray("/etc/passwd"), true, true}});
+        QTest::newRow("not a database")
+            << cvxtest::makeZip({{QStringLiteral("a.sqlite"), QByteArray(4096, 'x')}});
+        QTest::newRow("other name only") << cvxtest::makeZip({{QStringLiteral("b.sqlite"), good}});
+    }
+    void badArchivesKeepTheOldCopy() {
+        QFETCH(QByteArray, archive);
+        const QString old = QDir(mVersions).filePath(QStringLiteral("a.sqlite"));
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old copy");
+        file.close();
+        serve(QStringLiteral("a.zip"), archive);
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}),
+                 (QStringList{"extract a.zip", "finished"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
+        QCOMPARE(readAll(old), QByteArray("old copy"));
+    }
+
+    void extraEntriesAreIgnored() {
+        const QByteArray database = cvxtest::fakeDatabase(5000, 'e');
+        serve(QStringLiteral("a.zip"), cvxtest::makeZip({{QStringLiteral("../escape.sqlite"), database},
+                                                         {QStringLiteral("readme.txt"), "hello"},
+                                                         {QStringLiteral("a.sqlite"), database},
+                                                         {QStringLiteral("releases.json"), "{}"}}));
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}),
+                 (QStringList{"ok a.sqlite", "finished"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
+    }
+
+    void failureStatusGoesOnWithTheNext() {
+        serve(QStringLiteral("b.zip"),
+              cvxtest::makeZip({{QStringLiteral("b.sqlite"), cvxtest::fakeDatabase()}}));
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("missing.zip")),
+                      record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip"))}),
+                 (QStringList{"download missing.zip", "ok b.sqlite", "finished"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"b.sqlite", "releases.json"}));
+    }
+
+    void droppedConnectionEndsTheQueue() {
+        cvxtest::LocalHttpServer::Route route;
+        route.body = cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase(100000), true}});
+        route.dropAfterBytes = 30000;
+        mServer->setRoute(QStringLiteral("/dl/a.zip"), route);
+        serve(QStringLiteral("b.zip"),
+              cvxtest::makeZip({{QStringLiteral("b.sqlite"), cvxtest::fakeDatabase()}}));
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip")),
+                      record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip"))}),
+                 (QStringList{"connection"}));
+        QCOMPARE(mServer->requestedPaths(), QStringList{QStringLiteral("/dl/a.zip")});
+        QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
+    }
+
+    void silentServerTimesOut() {
+        cvxtest::LocalHttpServer::Route route;
+        route.silent = true;
+        mServer->setRoute(QStringLiteral("/dl/a.zip"), route);
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}),
+                 (QStringList{"connection"}));
+        QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
+    }
+
+    void addressesOutsideTheRulesAreNeverRequested_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("plain http elsewhere") << "http://example.invalid/dl/a.zip";
+        QTest::newRow("a file") << "file:///etc/passwd";
+        QTest::newRow("data") << "data:,hello";
+        QTest::newRow("empty") << "";
+    }
+    void addressesOutsideTheRulesAreNeverRequested() {
+        QFETCH(QString, url);
+        auto r = record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"));
+        r->url = url;
+        QCOMPARE(run({r}),
+                 (QStringList{QStringLiteral("download ") + DownloadQueue::lastSegment(url), "finished"}));
+        QVERIFY(mServer->requestedPaths().isEmpty());
+    }
+
+    void addressRules_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://updates.example/dl/a.zip" << true;
+        QTest::newRow("http loopback") << "http://127.0.0.1:8000/a.zip" << true;
+        QTest::newRow("http localhost") << "http://localhost/a.zip" << true;
+        QTest::newRow("http other loopback") << "http://127.5.0.1/a.zip" << true;
+        QTest::newRow("http elsewhere") << "http://10.0.0.1/a.zip" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.zip" << false;
+    }
+    void addressRules() {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(DownloadQueue::isAllowedAddress(QUrl(url)), allowed);
+    }
+
+    void oneRequestAtATime() {
+        for (const char *name : {"a", "b", "c"}) {
+            cvxtest::LocalHttpServer::Route route;
+            route.body = cvxtest::makeZip({{QString::fromLatin1(name) + QStringLiteral(".sqlite"),
+                                            cvxtest::fakeDatabase(60000), true}});
+            route.chunkBytes = 20000;
+            route.chunkDelayMs = 30;
+            mServer->setRoute(QStringLiteral("/dl/%1.zip").arg(QLatin1String(name)), route);
+        }
+        const VersionRecordPtr a = record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"));
+        QCOMPARE(run({a, record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip")), a,
+                      record(QStringLiteral("c.sqlite"), QStringLiteral("c.zip"))}),
+                 (QStringList{"ok a.sqlite", "ok b.sqlite", "ok c.sqlite", "finished"}));
+        QCOMPARE(mServer->requestedPaths(), (QStringList{"/dl/a.zip", "/dl/b.zip", "/dl/c.zip"}));
+        QCOMPARE(mServer->maxConcurrentRequests(), 1);
+        QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "b.sqlite", "c.sqlite", "releases.json"}));
+    }
+
+    void queuingFromASlotWaitsForTheRunningDownload() {
+        serve(QStringLiteral("a.zip"),
+              cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase()}}));
+        serve(QStringLiteral("b.zip"),
+              cvxtest::makeZip({{QStringLiteral("b.sqlite"), cvxtest::fakeDatabase()}}));
+        DownloadQueue queue{VersionsFolder(mVersions)};
+        QueueRun recorder(queue);
+        const VersionRecordPtr b = record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip"));
+        connect(&queue, &DownloadQueue::downloaded, this, [&](const VersionRecordPtr &done) {
+            if (done != b) {
+                queue.append(b);
+                queue.start();
+            }
+        });
+        queue.append(record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip")));
+        queue.start();
+        QVERIFY(QTest::qWaitFor([&] { return recorder.done; }, 5000));
+        QCOMPARE(recorder.events, (QStringList{"ok a.sqlite", "ok b.sqlite", "finished"}));
+        QCOMPARE(mServer->maxConcurrentRequests(), 1);
+    }
+};
+
+CVX_TEST_MAIN(DownloadQueueTest)
+#include "tst_downloadqueue.moc"

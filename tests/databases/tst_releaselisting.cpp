@@ -1,0 +1,300 @@
+#include "common/localhttpserver.h"
+#include "common/testmain.h"
+
+#include "databases/listingloader.h"
+#include "databases/releaselisting.h"
+#include "databases/versionrows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString listingPath = QStringLiteral("/updater/docsviewer/databases/releases.json");
+
+QByteArray version(const QString &number, const QString &date, const QString &file) {
+    return QStringLiteral(
+               "{\"number\": %1, \"date\": \"%2\", \"filename\": \"%3\", \"url\": \"https://h/dl/%3.zip\"}")
+        .arg(number, date, file)
+        .toUtf8();
+}
+
+QByteArray product(const QString &name, const QList<QByteArray> &versions) {
+    return "{\"name\": " + name.toUtf8() + ", \"versions\": [" + versions.join(", ") + "]}";
+}
+
+const QByteArray goodListing =
+    "[" +
+    product(QStringLiteral("2024"), {version("3", "2025-11-09", "docs-2024-r3.sqlite"),
+                                     version("2", "2025-06-01", "docs-2024-r2.sqlite")}) +
+    ", " +
+    product(QStringLiteral("\"Charts\""), {version("\"1\"", "2025-11-09 23:54:08", "charts-1.sqlite")}) + "]";
+
+void touch(const QString &path, const QDateTime &modified = QDateTime::currentDateTime()) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ReleaseListingTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir mDir;
+    VersionsFolder folder() const { return VersionsFolder(mDir.filePath(QStringLiteral("versions"))); }
+
+private slots:
+    void readsProductsInListingOrder() {
+        const auto products = ReleaseListing::parse(goodListing, folder());
+        QVERIFY(products);
+        QCOMPARE(products->size(), size_t(2));
+        QCOMPARE(products->at(0).name, QStringLiteral("2024"));
+        QCOMPARE(products->at(0).versions->size(), 2);
+        const VersionRecordPtr first = products->at(0).versions->representative();
+        QCOMPARE(first->number, QStringLiteral("3"));
+        QCOMPARE(first->date, QDateTime(QDate(2025, 11, 9), QTime(0, 0), Qt::LocalTime));
+        QCOMPARE(first->location, QStringLiteral("Download Required"));
+        const VersionRecordPtr charts = products->at(1).versions->representative();
+        QCOMPARE(charts->date, QDateTime(QDate(2025, 11, 9), QTime(23, 54, 8), Qt::LocalTime));
+        QCOMPARE(charts->url, QStringLiteral("https://h/dl/charts-1.sqlite.zip"));
+    }
+
+    void mergesNamesAndReplacesNumbers() {
+        const QByteArray text =
+            "[" +
+            product(QStringLiteral("\"Charts\""),
+                    {version("1", "2025-01-01", "a.sqlite"), version("2", "2025-01-02", "b.sqlite")}) +
+            "," + product(QStringLiteral("\"Charts\""), {version("1", "2025-01-03", "c.sqlite")}) + "]";
+        const auto products = ReleaseListing::parse(text, folder());
+        QVERIFY(products);
+        QCOMPARE(products->size(), size_t(1));
+        const auto &entries = products->at(0).versions->entries();
+        QCOMPARE(entries.size(), size_t(2));
+        QCOMPARE(entries[0].first, qint64(1));
+        QCOMPARE(entries[0].second->filename, QStringLiteral("c.sqlite"));
+    }
+
+    void unsafeFileNamesAreDropped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("climbs out") << "../evil.sqlite";
+        QTest::newRow("absolute") << "/tmp/evil.sqlite";
+        QTest::newRow("the cache") << "releases.json";
+        QTest::newRow("sub-folder") << "a/b.sqlite";
+    }
+    void unsafeFileNamesAreDropped() {
+        QFETCH(QString, name);
+        const QByteArray text = "[" +
+                                product(QStringLiteral("\"P\""), {version("1", "2025-01-01", "good.sqlite"),
+                                                                  version("2", "2025-01-01", name)}) +
+                                "]";
+        const auto products = ReleaseListing::parse(text, folder());
+        QVERIFY(products);
+        QCOMPARE(products->at(0).versions->size(), 1);
+        QCOMPARE(products->at(0).versions->representative()->filename, QStringLiteral("good.sqlite"));
+    }
+
+    void unusableAnswers_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("not JSON") << QByteArray("{not json");
+        QTest::newRow("an object") << QByteArray("{}");
+        QTest::newRow("missing url") << QByteArray("[{\"name\":\"P\",\"versions\":[{\"number\":1,\"date\":"
+                                                   "\"2025-01-01\",\"filename\":\"a.sqlite\"}]}]");
+        QTest::newRow("bad date") << QByteArray("[{\"name\":\"P\",\"versions\":[{\"number\":1,\"date\":"
+                                                "\"soon\",\"filename\":\"a\",\"url\":\"u\"}]}]");
+        QTest::newRow("versions not an array") << QByteArray("[{\"name\":\"P\",\"versions\":3}]");
+        QTest::newRow("number not a number")
+            << QByteArray("[{\"name\":\"P\",\"versions\":[{\"number\":\"x\",\"date\":\"2025-01-01\","
+                          "\"filename\":\"a\",\"url\":\"u\"}]}]");
+    }
+    void unusableAnswers() {
+        QFETCH(QByteArray, text);
+        QVERIFY(!ReleaseListing::parse(text, folder()));
+    }
+
+    void numericNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("year") << "2024" << true;
+        QTest::newRow("padded") << " 7 " << true;
+        QTest::newRow("fraction") << "1.5" << true;
+        QTest::newRow("word") << "Charts" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void numericNames() {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QCOMPARE(ReleaseListing::isNumeric(text), numeric);
+    }
+
+    void productTexts_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("numeric, one version")
+            << QByteArray("[" + product(QStringLiteral("2024"), {version("3", "2020-01-01", "a.sqlite")}) +
+                          "]")
+            << false << QStringList{"2024", "Release 2024", ""};
+        QTest::newRow("numeric, outdated")
+            << QByteArray("[" + product(QStringLiteral("2024"), {version("3", "2099-01-01", "a.sqlite")}) +
+                          "]")
+            << true << QStringList{"2024", "Release 2024 (Update Available)", ""};
+        QTest::newRow("named, one version, present")
+            << QByteArray("[" +
+                          product(QStringLiteral("\"Charts\""), {version("1", "2025-11-09", "a.sqlite")}) +
+                          "]")
+            << true << QStringList{"Charts", "Updated 2025-11-09", "Available Offline"};
+        QTest::newRow("named, one version, missing")
+            << QByteArray(
+                   "[" +
+                   product(QStringLiteral("\"Charts\""), {version("1", "2025-11-09 10:00:00", "a.sqlite")}) +
+                   "]")
+            << false << QStringList{"Charts", "Updated 2025-11-09", "Download Required"};
+        QTest::newRow("named, two versions")
+            << QByteArray("[" +
+                          product(QStringLiteral("\"Grid\""), {version("1", "2025-11-09", "a.sqlite"),
+                                                               version("2", "2025-11-09", "b.sqlite")}) +
+                          "]")
+            << true << QStringList{"Grid", "", ""};
+    }
+    void productTexts() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, present);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.path());
+        if (present) {
+            touch(local.localPath(QStringLiteral("a.sqlite")));
+        }
+        const auto products = ReleaseListing::parse(text, local);
+        QVERIFY(products);
+        QCOMPARE(VersionRows::productTexts(products->at(0), local), expected);
+    }
+
+    void versionRowsRunHighestFirst() {
+        const QByteArray text =
+            "[" +
+            product(QStringLiteral("\"P\""),
+                    {version("3", "2025-01-03", "c.sqlite"), version("10", "2025-01-10", "j.sqlite"),
+                     version("2", "2025-01-02", "b.sqlite"), version("0", "2025-01-01", "z.sqlite")}) +
+            "]";
+        const auto products = ReleaseListing::parse(text, folder());
+        QVERIFY(products);
+        const auto rows = VersionRows::versionRows(*products->at(0).versions);
+        QCOMPARE(rows.size(), size_t(4));
+        QCOMPARE(rows[0].texts, (QStringList{"Release 10", "On 2025-01-10 00:00:00", "Download Required"}));
+        QCOMPARE(rows[1].texts.first(), QStringLiteral("Release 3"));
+        QCOMPARE(rows[2].texts.first(), QStringLiteral("Release 2"));
+        QCOMPARE(rows[3].texts.first(), QString());
+        QCOMPARE(rows[3].texts.at(1), QStringLiteral("On 2025-01-01 00:00:00"));
+        QVERIFY(!rows[0].last && !rows[2].last && rows[3].last);
+        QCOMPARE(rows[0].record.get(), products->at(0).versions->entries()[1].second.get());
+    }
+
+    // The loader against a real server: (answer, cache before) -> (source, online, cache after).
+    void answers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QString>("expected"); // "server", "cache" or "none"
+        const QByteArray bigArray = "[" + QByteArray(9 * 1024 * 1024, ' ') + "]";
+        QTest::newRow("200 array") << 200 << goodListing << "" << true << "server";
+        QTest::newRow("200 empty array") << 200 << QByteArray("[]") << "" << false << "server";
+        QTest::newRow("empty body") << 200 << QByteArray() << "" << true << "cache";
+        QTest::newRow("500") << 500 << QByteArray("[]") << "" << true << "cache";
+        QTest::newRow("not JSON") << 200 << QByteArray("{not json") << "" << true << "cache";
+        QTest::newRow("not an array") << 200 << QByteArray("{}") << "" << true << "cache";
+        QTest::newRow("breaks the model") << 200 << QByteArray("[{\"name\":\"P\"}]") << "" << true << "cache";
+        QTest::newRow("past the cap") << 200 << bigArray << "" << true << "cache";
+        QTest::newRow("refused") << 0 << QByteArray() << "refused" << true << "cache";
+        QTest::newRow("silent") << 0 << QByteArray() << "silent" << true << "cache";
+        QTest::newRow("refused, first run") << 0 << QByteArray() << "refused" << false << "none";
+        QTest::newRow("not JSON, first run") << 200 << QByteArray("<html>") << "" << false << "none";
+    }
+    void answers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, behaviour);
+        QFETCH(bool, cached);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.filePath(QStringLiteral("app/versions")));
+        const QByteArray goodCache =
+            "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
+        if (cached) {
+            local.ensureExists();
+            QFile cache(local.cachePath());
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+            cache.write(goodCache);
+        }
+        auto server = std::make_unique<cvxtest::LocalHttpServer>();
+        const QUrl url = server->url(listingPath);
+        if (behaviour == QLatin1String("refused")) {
+            server.reset();
+        } else if (behaviour == QLatin1String("silent")) {
+            cvxtest::LocalHttpServer::Route route;
+            route.silent = true;
+            server->setRoute(listingPath, route);
+        } else {
+            server->setRoute(listingPath, status, body);
+        }
+        const ListingLoader::Result result = ListingLoader(local, url, 500).load();
+        const QByteArray cacheAfter = readAll(local.cachePath());
+        if (expected == QLatin1String("server")) {
+            QVERIFY(result.available);
+            QCOMPARE(result.online, std::optional<bool>(true));
+            QCOMPARE(cacheAfter, body);
+        } else if (expected == QLatin1String("cache")) {
+            QVERIFY(result.available);
+            QCOMPARE(result.online, std::optional<bool>(false));
+            QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
+            QCOMPARE(cacheAfter, goodCache);
+        } else {
+            QVERIFY(!result.available);
+            QVERIFY(!QFile::exists(local.cachePath()));
+        }
+        // Nothing but the cache is ever written there.
+        const QStringList left =
+            QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, cacheAfter.isEmpty() ? QStringList() : QStringList{QStringLiteral("releases.json")});
+    }
+
+    void damagedCacheIsNoListing() {
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.path());
+        QFile cache(local.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write("[{broken");
+        cache.close();
+        cvxtest::LocalHttpServer server;
+        server.setRoute(listingPath, 200, "{not json");
+        QVERIFY(!ListingLoader(local, server.url(listingPath), 2000).load().available);
+    }
+
+    void cachedListingDropsUnsafeNamesToo() {
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.path());
+        QFile cache(local.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write("[" +
+                    product(QStringLiteral("\"P\""), {version("1", "2025-01-01", "../x.sqlite"),
+                                                      version("2", "2025-01-01", "ok.sqlite")}) +
+                    "]");
+        cache.close();
+        const ListingLoader::Result result =
+            ListingLoader(local, QUrl(QStringLiteral("http://127.0.0.1:1/r")), 500).load();
+        QVERIFY(result.available);
+        QCOMPARE(result.products.at(0).versions->size(), 1);
+    }
+};
+
+CVX_TEST_MAIN(ReleaseListingTest)
+#include "tst_releaselisting.moc"

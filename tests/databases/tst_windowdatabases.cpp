@@ -1,0 +1,373 @@
+#include "common/localhttpserver.h"
+#include "common/modal.h"
+#include "common/pointer.h"
+#include "common/testmain.h"
+#include "common/ziparchives.h"
+
+#include "controls/morvantabadge.h"
+#include "core/serveraddress.h"
+#include "databases/versionrows.h"
+#include "databases/windowdatabases.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString listingPath = QStringLiteral("/updater/docsviewer/databases/releases.json");
+
+QStringList entriesOf(const QString &path) {
+    QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Reads the next pop-up menu's items ("text+" or "text-"), then chooses `choice` or dismisses it.
+void whenMenuAppears(QStringList *items, const QString &choice) {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, items, choice] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator()) {
+                *items << QStringLiteral("|");
+                continue;
+            }
+            *items << action->text() + (action->isEnabled() ? QStringLiteral("+") : QStringLiteral("-"));
+            if (action->text() == choice) {
+                chosen = action;
+            }
+        }
+        if (chosen) {
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            menu->close();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class WindowDatabasesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<cvxtest::LocalHttpServer> mServer;
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mVersions;
+    QStringList mOpened;
+    int mQuitCode = -1;
+
+    QByteArray version(int number, const QString &date, const QString &file) const {
+        return QStringLiteral("{\"number\": %1, \"date\": \"%2\", \"filename\": \"%3\", \"url\": \"%4\"}")
+            .arg(number)
+            .arg(date, file, mServer->url(QStringLiteral("/dl/") + file + QStringLiteral(".zip")).toString())
+            .toUtf8();
+    }
+    QByteArray listing() const {
+        return "[{\"name\": 2024, \"versions\": [" + version(3, "2025-11-09", "r3.sqlite") + "," +
+               version(2, "2025-06-01", "r2.sqlite") + "," + version(1, "2025-01-01", "r1.sqlite") +
+               "]}, {\"name\": \"Charts\", \"versions\": [" + version(1, "2025-11-09", "charts.sqlite") +
+               "]}]";
+    }
+    void serveArchive(const QString &file, int chunkDelayMs = 0) {
+        cvxtest::LocalHttpServer::Route route;
+        route.body = cvxtest::makeZip({{file, cvxtest::fakeDatabase(40000), true}});
+        if (chunkDelayMs > 0) {
+            route.chunkBytes = 10000;
+            route.chunkDelayMs = chunkDelayMs;
+        }
+        mServer->setRoute(QStringLiteral("/dl/") + file + QStringLiteral(".zip"), route);
+    }
+    void place(const QString &file, const QDateTime &modified = QDateTime::currentDateTime()) {
+        QDir().mkpath(mVersions);
+        QFile out(QDir(mVersions).filePath(file));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(cvxtest::fakeDatabase(100, 'o'));
+        out.flush();
+        QVERIFY(out.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    std::unique_ptr<windowDatabases> openWindow() {
+        auto window = std::make_unique<windowDatabases>();
+        window->setVersionsFolder(mVersions);
+        window->setOpener([this](const QString &path) { mOpened << QFileInfo(path).fileName(); });
+        window->setQuitHandler([this](int code) { mQuitCode = code; });
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            return nullptr;
+        }
+        return window;
+    }
+    void clickRow(windowDatabases &window, int row, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = {}) {
+        platform::RowList *list = window.versionList();
+        QTest::mouseClick(list->viewport(), button, modifiers, list->rowRect(row).center() + QPoint(60, 0));
+    }
+
+private slots:
+    void init() {
+        mServer = std::make_unique<cvxtest::LocalHttpServer>();
+        mDir = std::make_unique<QTemporaryDir>();
+        mVersions = mDir->filePath(QStringLiteral("versions"));
+        mOpened.clear();
+        mQuitCode = -1;
+        ServerAddress::setBaseForTesting(mServer->base());
+        mServer->setRoute(listingPath, 200, listing());
+    }
+
+    void opensOntoTheListing() {
+        auto window = openWindow();
+        QVERIFY(window);
+        platform::RowList *list = window->versionList();
+        QVERIFY(list->isVisible());
+        QVERIFY(window->isOnline());
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->cellText(0, 1), QStringLiteral("Release 2024"));
+        QCOMPARE(list->cellText(1, 2), QStringLiteral("Download Required"));
+        QVERIFY(list->rowExpandable(0));
+        QVERIFY(!window->continueButton()->isEnabled());
+        clickRow(*window, 1);
+        QVERIFY(window->continueButton()->isEnabled());
+        list->setRowExpanded(0, true);
+        QCOMPARE(list->rowCount(), 5);
+        QCOMPARE(list->cellText(1, 0), QStringLiteral("Release 3"));
+        QCOMPARE(list->cellText(3, 0), QStringLiteral("Release 1"));
+        QVERIFY(list->cellTag(3, 1).toBool());
+        QVERIFY(QFile::exists(QDir(mVersions).filePath(QStringLiteral("releases.json"))));
+    }
+
+    void pointerOverContinue() {
+        auto window = openWindow();
+        MorvantaBadge *button = window->continueButton();
+        cvxtest::sendEnter(button); // disabled: the pointer stays as it was
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        cvxtest::sendLeave(button);
+        clickRow(*window, 1);
+        cvxtest::sendEnter(button);
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        cvxtest::sendLeave(button);
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void firstRunWithoutServerQuits() {
+        mServer.reset();
+        cvxtest::MessageBoxCatcher boxes;
+        auto window = openWindow();
+        QVERIFY(window);
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral(
+                     "Unable to retrieve database listing.\n\nIf you have not run the docs viewer before, an "
+                     "internet connection is required for the initial launch to download "
+                     "databases.\n\nQuitting.")});
+        QCOMPARE(mQuitCode, 0);
+    }
+
+    void offlineFromTheCache() {
+        { auto first = openWindow(); }
+        mServer->setRoute(listingPath, 500, "");
+        auto window = openWindow();
+        QVERIFY(!window->isOnline());
+        QCOMPARE(window->versionList()->rowCount(), 2);
+        cvxtest::MessageBoxCatcher boxes;
+        clickRow(*window, 1);
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts,
+                     QStringList{QStringLiteral(
+                         "Please connect to the internet in order to download documentation databases.")});
+        QVERIFY(mOpened.isEmpty());
+    }
+
+    void continueDownloadsThenOpens() {
+        serveArchive(QStringLiteral("charts.sqlite"), 30);
+        auto window = openWindow();
+        platform::RowList *list = window->versionList();
+        clickRow(*window, 1);
+        bool sawBar = false;
+        bool refusedClose = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (list->cellTag(1, 2).metaType() == QMetaType::fromType<double>()) {
+                sawBar = true;
+                refusedClose = window->isLocked() && !window->close() && !list->isEnabled();
+            }
+        });
+        probe.start(5);
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(mOpened, QStringList{QStringLiteral("charts.sqlite")});
+        QTRY_VERIFY(!window->isLocked());
+        QVERIFY(sawBar);
+        QVERIFY(refusedClose);
+        QCOMPARE(mServer->requestedPaths().count(listingPath), 2);
+        QCOMPARE(list->cellText(1, 2), QStringLiteral("Available Offline"));
+        QCOMPARE(list->selectedRowCount(), 0);
+        QCOMPARE(entriesOf(mVersions), (QStringList{"charts.sqlite", "releases.json"}));
+    }
+
+    void downloadAllOneAtATime() {
+        for (const char *file : {"r3.sqlite", "r2.sqlite", "r1.sqlite"}) {
+            serveArchive(QString::fromLatin1(file), 10);
+        }
+        auto window = openWindow();
+        QStringList items;
+        whenMenuAppears(&items, QStringLiteral("Download All"));
+        clickRow(*window, 0, Qt::RightButton);
+        QCOMPARE(items, (QStringList{"View Latest+", "Download All+", "|", "Delete-"}));
+        QTRY_VERIFY(!window->isLocked());
+        QCOMPARE(mServer->maxConcurrentRequests(), 1);
+        QStringList archives = mServer->requestedPaths();
+        archives.removeAll(listingPath);
+        QCOMPARE(archives, (QStringList{"/dl/r3.sqlite.zip", "/dl/r2.sqlite.zip", "/dl/r1.sqlite.zip"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"r1.sqlite", "r2.sqlite", "r3.sqlite", "releases.json"}));
+        QVERIFY(mOpened.isEmpty());
+    }
+
+    void failureStatusTellsOnceAndGoesOn() {
+        serveArchive(QStringLiteral("r2.sqlite"));
+        auto window = openWindow();
+        platform::RowList *list = window->versionList();
+        list->setRowExpanded(0, true);
+        clickRow(*window, 1);
+        clickRow(*window, 2, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(list->selectedRowCount(), 2);
+        cvxtest::MessageBoxCatcher boxes;
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->isLocked());
+        QTRY_COMPARE(boxes.texts,
+                     QStringList{QStringLiteral("Failed to download file r3.sqlite.zip.\n\nPlease open a "
+                                                "support ticket or try again later.")});
+        QCOMPARE(mOpened, QStringList{QStringLiteral("r2.sqlite")});
+        QCOMPARE(entriesOf(mVersions), (QStringList{"r2.sqlite", "releases.json"}));
+        QCOMPARE(window->launchAfterDownload(), -1);
+    }
+
+    void droppedConnectionEndsEverything() {
+        cvxtest::LocalHttpServer::Route route;
+        route.body =
+            cvxtest::makeZip({{QStringLiteral("charts.sqlite"), cvxtest::fakeDatabase(90000), true}});
+        route.dropAfterBytes = 20000;
+        mServer->setRoute(QStringLiteral("/dl/charts.sqlite.zip"), route);
+        auto window = openWindow();
+        clickRow(*window, 1);
+        cvxtest::MessageBoxCatcher boxes;
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts.first().startsWith(QStringLiteral("Unable to retrieve database\n\n")));
+        QVERIFY(boxes.texts.first().endsWith(QStringLiteral(")")));
+        QTRY_VERIFY(!window->isLocked());
+        QCOMPARE(window->launchAfterDownload(), -1);
+        QVERIFY(window->versionList()->cellTag(1, 2).isNull());
+        QVERIFY(mOpened.isEmpty());
+        QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
+    }
+
+    void outdatedYesKeepsTheOldCopyUntilReplaced() {
+        place(QStringLiteral("charts.sqlite"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        mServer->setRoute(QStringLiteral("/dl/charts.sqlite.zip"), 404, "gone");
+        auto window = openWindow();
+        clickRow(*window, 1);
+        QString prompt;
+        std::unique_ptr<cvxtest::MessageBoxCatcher> later;
+        cvxtest::whenModalAppears([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            prompt = box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QLatin1String("Yes")) {
+                    button->click();
+                }
+            }
+            later = std::make_unique<cvxtest::MessageBoxCatcher>(); // the download's failure message
+        });
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->isLocked());
+        QCOMPARE(prompt,
+                 QStringLiteral(
+                     "Your current version is outdated. Do you wish to download the most recent version?"));
+        QTRY_VERIFY(later && later->texts.size() == 1);
+        QVERIFY(
+            later->texts.first().startsWith(QStringLiteral("Failed to download file charts.sqlite.zip.")));
+        QCOMPARE(QFileInfo(QDir(mVersions).filePath(QStringLiteral("charts.sqlite"))).size(), qint64(100));
+        QVERIFY(mOpened.isEmpty());
+    }
+
+    void severalSelectedOpenInOrder() {
+        place(QStringLiteral("r3.sqlite"));
+        place(QStringLiteral("charts.sqlite"));
+        auto window = openWindow();
+        clickRow(*window, 0);
+        clickRow(*window, 1, Qt::LeftButton, Qt::ControlModifier);
+        QTest::keyClick(window->versionList(), Qt::Key_Return);
+        QCOMPARE(mOpened, (QStringList{"r3.sqlite", "charts.sqlite"}));
+        QTest::mouseDClick(window->versionList()->viewport(), Qt::LeftButton, {},
+                           window->versionList()->rowRect(1).center() + QPoint(60, 0));
+        QCOMPARE(mOpened.last(), QStringLiteral("charts.sqlite"));
+    }
+
+    void expansionAndCollapseScroll() {
+        QByteArray many = "[";
+        for (int p = 0; p < 12; ++p) {
+            many += QStringLiteral("%1{\"name\": \"P%2\", \"versions\": [")
+                        .arg(p ? QStringLiteral(",") : QString())
+                        .arg(p)
+                        .toUtf8();
+            many += version(1, "2025-01-01", QStringLiteral("p%1a.sqlite").arg(p)) + "," +
+                    version(2, "2025-01-02", QStringLiteral("p%1b.sqlite").arg(p)) + "]}";
+        }
+        mServer->setRoute(listingPath, 200, many + "]");
+        auto window = openWindow();
+        platform::RowList *list = window->versionList();
+        QCOMPARE(list->rowCount(), 12);
+        list->setRowExpanded(0, true); // its rows stay above the bottom edge
+        QCOMPARE(list->scrollPosition(), 0);
+        list->setRowExpanded(0, false);
+        list->setRowExpanded(7, true); // near the bottom: scrolled to its last version row
+        QVERIFY(list->scrollPosition() > 0);
+        list->setRowExpanded(7, false); // above the bottom-edge row: back to the top, 1 ms later
+        QTRY_COMPARE(list->scrollPosition(), 0);
+    }
+
+    void deleteFromTheMenu() {
+        place(QStringLiteral("r3.sqlite"));
+        place(QStringLiteral("charts.sqlite"));
+        auto window = openWindow();
+        platform::RowList *list = window->versionList();
+        list->setRowExpanded(0, true);
+        clickRow(*window, 0);
+        QStringList items;
+        whenMenuAppears(&items, QStringLiteral("Delete"));
+        clickRow(*window, 1, Qt::RightButton);
+        QCOMPARE(items, (QStringList{"View+", "|", "Delete+"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"charts.sqlite", "releases.json"}));
+        QCOMPARE(list->rowCount(), 2); // reloaded, collapsed, the same index selected again
+        QCOMPARE(list->selectedRows(), QList<int>{1});
+
+        items.clear();
+        whenMenuAppears(&items, QStringLiteral("Delete"));
+        clickRow(*window, 1, Qt::RightButton);
+        QCOMPARE(items, (QStringList{"View+", "Download-", "|", "Delete+"}));
+        QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
+        QCOMPARE(list->cellText(1, 2), QStringLiteral("Download Required"));
+        QCOMPARE(list->selectedRowCount(), 0);
+
+        clickRow(*window, 0);
+        items.clear();
+        whenMenuAppears(&items, QString());
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(100, list->rowRect(1).bottom() + 60));
+        QTest::qWait(50);
+        QVERIFY(items.isEmpty());
+        QCOMPARE(list->selectedRows(), QList<int>{0});
+    }
+};
+
+CVX_TEST_MAIN(WindowDatabasesTest)
+#include "tst_windowdatabases.moc"
