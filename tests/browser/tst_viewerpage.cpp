@@ -7,13 +7,16 @@
 #include "platform/desktop.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
 
 using browser::PageAssembler;
@@ -25,6 +28,30 @@ namespace {
 constexpr int kLoadTimeoutMs = 20000;
 constexpr int kScriptTimeoutMs = 10000;
 
+// Waits in an event loop, never in sleeps: the engine's browser side runs on this thread, so
+// every sleep stalls a page load.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = kScriptTimeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// Lets the page run for a while, for checks that something does not happen.
+void settle(int ms) {
+    (void)waitUntil([] { return false; }, ms);
+}
+
 // The page's answer to a script, waited for; invalid when none came in time.
 QVariant evaluate(QWebEnginePage *page, const QString &script) {
     auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
@@ -32,14 +59,14 @@ QVariant evaluate(QWebEnginePage *page, const QString &script) {
         state->first = true;
         state->second = value;
     });
-    if (!QTest::qWaitFor([state] { return state->first; }, kScriptTimeoutMs)) {
+    if (!waitUntil([state] { return state->first; })) {
         qWarning("No answer to the script in time");
     }
     return state->second;
 }
 
 bool waitForScript(QWebEnginePage *page, const QString &condition, int timeoutMs = kScriptTimeoutMs) {
-    return QTest::qWaitFor([&] { return evaluate(page, condition).toBool(); }, timeoutMs);
+    return waitUntil([&] { return evaluate(page, condition).toBool(); }, timeoutMs);
 }
 
 // Sections tall enough that each anchor can be brought to the top of the view alone.
@@ -174,18 +201,18 @@ void TestViewerPage::sectionReportReachesHost() {
     QVERIFY(show(sectionedContent()));
     QSignalSpy reported(mPage, &ViewerPage::sectionReported);
     evaluate(mPage, QStringLiteral("window.scrollTo(0, document.getElementById('third').offsetTop); 0"));
-    QVERIFY(QTest::qWaitFor([&] { return reported.size() == 1; }, kScriptTimeoutMs));
+    QVERIFY(waitUntil([&] { return reported.size() == 1; }, kScriptTimeoutMs));
     QCOMPARE(reported.last().at(0).toString(), QStringLiteral("third"));
 
     // Within one section nothing more is sent.
     evaluate(mPage, QStringLiteral("window.scrollBy(0, 200); 0"));
     QVERIFY(
         waitForScript(mPage, QStringLiteral("window.scrollY > document.getElementById('third').offsetTop")));
-    QTest::qWait(200);
+    settle(200);
     QCOMPARE(reported.size(), 1);
 
     evaluate(mPage, QStringLiteral("window.scrollTo(0, 0); 0"));
-    QVERIFY(QTest::qWaitFor([&] { return reported.size() == 2; }, kScriptTimeoutMs));
+    QVERIFY(waitUntil([&] { return reported.size() == 2; }, kScriptTimeoutMs));
     QCOMPARE(reported.last().at(0).toString(), PageAssembler::topAnchorId());
     QCOMPARE(reported.size(), 2);
 }
@@ -197,7 +224,7 @@ void TestViewerPage::scrollScriptReachesPage() {
     QVERIFY(waitForScript(
         mPage,
         QStringLiteral("Math.abs(window.scrollY - document.getElementById(\"what's-new\").offsetTop) < 2")));
-    QVERIFY(QTest::qWaitFor([&] { return !reported.isEmpty(); }, kScriptTimeoutMs));
+    QVERIFY(waitUntil([&] { return !reported.isEmpty(); }, kScriptTimeoutMs));
     QCOMPARE(reported.last().at(0).toString(), QStringLiteral("what's-new"));
 
     mPage->runJavaScript(PageAssembler::backToTopScript());
@@ -217,7 +244,7 @@ void TestViewerPage::requestsReachHostInOrder() {
     QSignalSpy reported(mPage, &ViewerPage::sectionReported);
     evaluate(mPage, QStringLiteral("window.morvantaHost('other', 'x'); window.morvantaHost('currentSection');"
                                    "window.morvantaHost('currentSection', 'last'); 0"));
-    QVERIFY(QTest::qWaitFor([&] { return requests.size() == 3; }, kScriptTimeoutMs));
+    QVERIFY(waitUntil([&] { return requests.size() == 3; }, kScriptTimeoutMs));
     QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("other"));
     QCOMPARE(requests.at(0).at(1).toList(), QVariantList{QStringLiteral("x")});
     QCOMPARE(requests.at(1).at(1).toList(), QVariantList());
@@ -290,10 +317,10 @@ void TestViewerPage::clickedLinksOpenExternally() {
     const QUrl pageUrl = mPage->url();
     QVERIFY(clickElement(QStringLiteral("link")));
     if (opened.isEmpty()) {
-        QTest::qWait(300);
+        settle(300);
         QVERIFY(mOpened.isEmpty());
     } else {
-        QVERIFY(QTest::qWaitFor([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+        QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
         QCOMPARE(mOpened, QList<QUrl>{QUrl(opened)});
     }
     // The viewer keeps its page.
@@ -304,7 +331,7 @@ void TestViewerPage::clickedLinksOpenExternally() {
 void TestViewerPage::scriptedNewWindowOpensNothing() {
     QVERIFY(show("<p>script</p>"));
     evaluate(mPage, QStringLiteral("window.open('https://example.com/script'); 0"));
-    QTest::qWait(300);
+    settle(300);
     QVERIFY(mOpened.isEmpty());
     QVERIFY(mPage->url().isLocalFile());
 }
@@ -314,7 +341,7 @@ void TestViewerPage::scriptedNavigationKeepsPage() {
     const QUrl pageUrl = mPage->url();
     // The engine reports a scripted change of address as a link; the viewer stays on its page.
     evaluate(mPage, QStringLiteral("window.location.href = 'https://example.com/moved'; 0"));
-    QVERIFY(QTest::qWaitFor([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
 }
@@ -347,7 +374,7 @@ void TestViewerPage::twoViewersAtOnce() {
     const QUrl second =
         otherLoader.load(&otherView, "<p id=\"which\">second</p>", QStringLiteral("dark"), QString());
     QVERIFY(first != second);
-    QVERIFY(QTest::qWaitFor([&] { return firstDone.size() == 1 && secondDone.size() == 1; }, kLoadTimeoutMs));
+    QVERIFY(waitUntil([&] { return firstDone.size() == 1 && secondDone.size() == 1; }, kLoadTimeoutMs));
     QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementById('which').textContent")).toString(),
              QStringLiteral("first"));
     QCOMPARE(evaluate(otherPage, QStringLiteral("document.getElementById('which').textContent")).toString(),
@@ -356,7 +383,7 @@ void TestViewerPage::twoViewersAtOnce() {
     QSignalSpy otherRequests(otherPage, &ViewerPage::sectionReported);
     QSignalSpy firstRequests(mPage, &ViewerPage::sectionReported);
     evaluate(otherPage, QStringLiteral("window.morvantaHost('currentSection', 'second'); 0"));
-    QVERIFY(QTest::qWaitFor([&] { return otherRequests.size() == 1; }, kScriptTimeoutMs));
+    QVERIFY(waitUntil([&] { return otherRequests.size() == 1; }, kScriptTimeoutMs));
     QCOMPARE(otherRequests.at(0).at(0).toString(), QStringLiteral("second"));
     QCOMPARE(firstRequests.size(), 0);
 }
