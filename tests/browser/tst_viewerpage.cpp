@@ -92,7 +92,9 @@ private slots:
     void userAgentReadBack();
     void highlightedAfterLoad();
     void relativeAddressesResolveAgainstPageFolder();
+    void carouselAdvances();
     void sectionReportReachesHost();
+    void anchorWithoutIdReportsOnlyAfterASection();
     void scrollScriptReachesPage();
     void themeScriptReachesPage();
     void requestsReachHostInOrder();
@@ -197,6 +199,15 @@ void TestViewerPage::relativeAddressesResolveAgainstPageFolder() {
     QFile::remove(picturePath);
 }
 
+void TestViewerPage::carouselAdvances() {
+    QVERIFY(show("<div id=\"carouselPreview\" class=\"carousel slide\"><div class=\"carousel-inner\">"
+                 "<div class=\"carousel-item active\" id=\"one\">one</div>"
+                 "<div class=\"carousel-item\" id=\"two\">two</div></div></div>"));
+    // Every 2000 ms, from the load on, without a click.
+    QVERIFY(waitForScript(
+        mPage, QStringLiteral("document.getElementById('two').classList.contains('active')"), 4000));
+}
+
 void TestViewerPage::sectionReportReachesHost() {
     QVERIFY(show(sectionedContent()));
     QSignalSpy reported(mPage, &ViewerPage::sectionReported);
@@ -215,6 +226,24 @@ void TestViewerPage::sectionReportReachesHost() {
     QVERIFY(waitUntil([&] { return reported.size() == 2; }, kScriptTimeoutMs));
     QCOMPARE(reported.last().at(0).toString(), PageAssembler::topAnchorId());
     QCOMPARE(reported.size(), 2);
+}
+
+void TestViewerPage::anchorWithoutIdReportsOnlyAfterASection() {
+    QVERIFY(
+        show("<div style=\"height:1600px\"></div><a href=\"#x\">link</a>"
+             "<div style=\"height:1600px\"></div><a id=\"later\"></a><div style=\"height:1600px\"></div>"));
+    QSignalSpy reported(mPage, &ViewerPage::sectionReported);
+    const QString toLink =
+        QStringLiteral("window.scrollTo(0, document.querySelector('a[href]').offsetTop); 0");
+    evaluate(mPage, toLink);
+    settle(200);
+    QCOMPARE(reported.size(), 0);
+    evaluate(mPage, QStringLiteral("window.scrollTo(0, document.getElementById('later').offsetTop); 0"));
+    QVERIFY(waitUntil([&] { return reported.size() == 1; }));
+    QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("later"));
+    evaluate(mPage, toLink);
+    QVERIFY(waitUntil([&] { return reported.size() == 2; }));
+    QCOMPARE(reported.at(1).at(0).toString(), QString());
 }
 
 void TestViewerPage::scrollScriptReachesPage() {
