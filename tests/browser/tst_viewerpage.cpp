@@ -101,6 +101,8 @@ private slots:
     void requestHandling_data();
     void requestHandling();
     void searchTextIsMarkedAndInjectsNothing();
+    void searchPiecesAreMarked_data();
+    void searchPiecesAreMarked();
     void clickedLinksOpenExternally_data();
     void clickedLinksOpenExternally();
     void scriptedNewWindowOpensNothing();
@@ -319,6 +321,29 @@ void TestViewerPage::searchTextIsMarkedAndInjectsNothing() {
     QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementsByTagName('script').length")).toInt(),
              evaluate(mPage, QStringLiteral("document.querySelectorAll('head script, body > script').length"))
                  .toInt());
+}
+
+void TestViewerPage::searchPiecesAreMarked_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("marked"); // in document order
+    QTest::newRow("two pieces") << "gamma,alpha" << QStringList{"alpha", "gamma"};
+    QTest::newRow("blank after comma") << "alpha, gamma" << QStringList{"alpha", "gamma"};
+    QTest::newRow("empty pieces") << ",,beta,," << QStringList{"beta"};
+    QTest::newRow("words of a piece") << "gamma alpha" << QStringList{"alpha", "gamma"};
+    QTest::newRow("only blanks") << "  " << QStringList();
+}
+
+void TestViewerPage::searchPiecesAreMarked() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, marked);
+    QVERIFY(show("<p>alpha beta gamma</p><p id=\"done\"></p>", search));
+    // The instance is made and used in one task of the page, 100 ms after the load.
+    QVERIFY(waitForScript(mPage, QStringLiteral("!!window.markInstance")));
+    const QStringList found =
+        evaluate(mPage, QStringLiteral("Array.from(document.querySelectorAll('mark.text-bg-warning'))"
+                                       ".map(function(m){return m.textContent;})"))
+            .toStringList();
+    QCOMPARE(found, marked);
 }
 
 void TestViewerPage::clickedLinksOpenExternally_data() {
