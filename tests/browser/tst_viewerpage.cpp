@@ -105,6 +105,7 @@ private slots:
     void searchPiecesAreMarked();
     void clickedLinksOpenExternally_data();
     void clickedLinksOpenExternally();
+    void localPageAskedInNewWindowShowsHere();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
     void printToPdf();
@@ -380,6 +381,24 @@ void TestViewerPage::clickedLinksOpenExternally() {
     // The viewer keeps its page.
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('link')")).toBool());
+}
+
+void TestViewerPage::localPageAskedInNewWindowShowsHere() {
+    const QString otherPath =
+        QDir(browser::PageFile::pageFolder()).filePath(QStringLiteral("tst-other.html"));
+    {
+        QFile other(otherPath);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("<p id=\"other\">other page</p>");
+    }
+    QVERIFY(show("<a id=\"link\" target=\"_blank\" href=\"tst-other.html\" "
+                 "style=\"display:block;width:300px;height:60px\">other</a>"));
+    QSignalSpy finished(mPage, &QWebEnginePage::loadFinished);
+    QVERIFY(clickElement(QStringLiteral("link")));
+    QVERIFY(waitUntil([&] { return finished.size() == 1; }, kLoadTimeoutMs));
+    QCOMPARE(mPage->url(), QUrl::fromLocalFile(otherPath));
+    QVERIFY(mOpened.isEmpty());
+    QFile::remove(otherPath);
 }
 
 void TestViewerPage::scriptedNewWindowOpensNothing() {
