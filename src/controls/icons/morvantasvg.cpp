@@ -410,10 +410,12 @@ void MorvantaSVG::pollWarmUp() {
 
 void MorvantaSVG::becomeReady() {
     // Outside the web engine's callback: a ready callback may render at once, which waits in a
-    // nested loop. Until this runs the renderer still counts as loading, so callbacks keep their
-    // queue order.
+    // nested loop. Through a timer, not a posted call: a call posted from inside the web engine's
+    // callback is delivered while the engine's own work is still under way, and no answer then
+    // reaches the nested loop until it times out. Until this runs the renderer still counts as
+    // loading, so callbacks keep their queue order.
     const int generation = mGeneration;
-    QTimer::singleShot(0, mRenderer, [this, alive = mAlive, generation] {
+    QTimer::singleShot(kReadyDelayMs, mRenderer, [this, alive = mAlive, generation] {
         if (*alive && generation == mGeneration) {
             mRestarting = false;
             mRestartsInARow = 0;

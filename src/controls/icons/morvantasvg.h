@@ -70,6 +70,7 @@ public:
     // Bounds of the waits, in milliseconds.
     static constexpr int kRenderTimeoutMs = 3000; // one Render(), all of its evaluations
     static constexpr int kReadyPollMs = 250;      // the ready round trip is sent again this often
+    static constexpr int kReadyDelayMs = 10;      // from the warm-up's answer to the ready callbacks
     static constexpr int kReadyTimeoutMs = 60000; // after this the renderer gives up getting ready
     static constexpr int kWarmUpTimeoutMs = 2000; // the first rendering, made before the renderer is ready
     static constexpr int kRestartLimit = 5;       // page processes that may end in a row before it gives up

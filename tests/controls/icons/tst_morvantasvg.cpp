@@ -67,18 +67,18 @@ private:
         QVERIFY(MorvantaSVG::IsInitialized());
         int calls = 0;
         bool availableInside = false;
+        QImage again;
         MorvantaSVG::Initialize([&] {
             ++calls;
             availableInside = MorvantaSVG::IsAvailable();
+            again = MorvantaSVG::Render(mWide, 24, 24);
         });
         QCOMPARE(calls, 0);
         QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
         QTRY_COMPARE(calls, 1);
         QVERIFY(availableInside);
-        // The first evaluation in a fresh page may go unanswered for a while.
-        QImage again;
-        QTRY_VERIFY_WITH_TIMEOUT(!(again = MorvantaSVG::Render(mWide, 24, 24)).isNull(), 10000);
         QCOMPARE(opaqueBounds(again), QRect(0, 6, 24, 12));
+        QCOMPARE(MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
         const qint64 pid = hiddenWindow()->findChild<QWebEngineView *>()->page()->renderProcessPid();
         QVERIFY(pid > 0 && pid != endedPid);
         QCOMPARE(countHiddenWindows(), 1);
