@@ -113,6 +113,17 @@ qint64 MorvantaAnimator::OperationCount(bool currentSegmentOnly) const {
     return static_cast<qint64>(mAnimQueue.size());
 }
 
+void MorvantaAnimator::Clear() {
+    mAnimQueue.clear();
+    mKeyframeStart = -1.0;
+    mDoCancel = false;
+    // Inside a tick, the tick turns the timer off when it finds the queue empty.
+    if (!mInTick) {
+        mAnimTimer->stop();
+        mRunning = false;
+    }
+}
+
 void MorvantaAnimator::Play() {
     mRunning = true;
     if (!mAnimTimer->isActive()) {
@@ -247,7 +258,7 @@ void MorvantaAnimator::runOperation(const OperationPtr &op, qint64 index, Errors
     const qint64 length = op->Length();
     const double current = now();
 
-    // A handler that fails ends its operation: retrying it every tick would never get anywhere.
+    // A start handler that fails ends its operation: retrying it every tick would never get anywhere.
     bool failed = false;
     if (!op->hasStarted) {
         op->hasStarted = true;
@@ -263,15 +274,17 @@ void MorvantaAnimator::runOperation(const OperationPtr &op, qint64 index, Errors
     // Equal start and end values settle at once; some curves come back a hair off the value.
     const bool ended = failed || op->ValueStart() == endValue || value == endValue || !std::isfinite(value) ||
                        t >= 1 || t < 0 || mDoCancel || op->Cancel;
+    // A progress handler that fails is not called again for this operation, which still runs to
+    // its end: cutting it short would leave what it moves half-way.
     if (!ended) {
-        if (raise(errors, AnimationProgress, *this, op, percent, value)) {
-            return;
+        if (!op->progressFailed && !raise(errors, AnimationProgress, *this, op, percent, value)) {
+            op->progressFailed = true;
         }
-        removeOperation(op, index);
-        raise(errors, AnimationComplete, *this, op);
         return;
     }
-    raise(errors, AnimationProgress, *this, op, percent, endValue);
+    if (!op->progressFailed) {
+        raise(errors, AnimationProgress, *this, op, percent, endValue);
+    }
     removeOperation(op, index);
     raise(errors, AnimationComplete, *this, op);
 }

@@ -83,6 +83,8 @@ public:
     // Appends a keyframe; none gives a fresh unnamed one without wait. Does not start the timer.
     void AddKeyframe(KeyframePtr keyframe = nullptr);
     void Cancel(const OperationPtr &op);
+    // Drops every entry without any event and turns the timer off.
+    void Clear();
     void Cancel(const QString &name, bool currentSegmentOnly);
     // Ends the current segment at the next tick with end values.
     void NextKeyframe();

@@ -23,7 +23,9 @@ namespace animation {
 // tick. From Play on it holds a reference to itself; played with auto-destroy it lets go once
 // its queue has drained, so a caller may start it and forget it.
 //
-// Qt parents own widgets, so the target is only watched: once it is gone, nothing is written.
+// Qt parents own widgets, so the target is only watched. Once a target it was given is gone
+// (its window was closed mid-animation), the chain is dropped: no callback of it runs any more,
+// and the adapter lets go of itself.
 template <typename Derived>
 class MorvantaAnimatorAdapter : public MorvantaAnimatorObject, public std::enable_shared_from_this<Derived> {
 public:
@@ -163,7 +165,10 @@ public:
     MorvantaAnimator::States State() const { return mAnimator->State(); }
 
     QWidget *Target() const { return mTarget.data(); }
-    void setTarget(QWidget *target) { mTarget = target; }
+    void setTarget(QWidget *target) {
+        mTarget = target;
+        mHasTarget = target != nullptr;
+    }
 
     // Lets go of the reference to itself that Play took (an adapter played without auto-destroy
     // keeps it otherwise).
@@ -178,7 +183,7 @@ public:
 
 protected:
     explicit MorvantaAnimatorAdapter(QWidget *target)
-        : mTarget(target), mAnimator(std::make_shared<MorvantaAnimator>()) {}
+        : mTarget(target), mHasTarget(target != nullptr), mAnimator(std::make_shared<MorvantaAnimator>()) {}
 
     MorvantaAnimator &animator() { return *mAnimator; }
 
@@ -193,29 +198,30 @@ private:
     // The animator never keeps the adapter alive: its bindings hold it weakly.
     void bindAnimator() {
         const std::weak_ptr<Derived> weak = this->weak_from_this();
+        // Each binding keeps the adapter alive while it runs, so dropping the chain inside it is safe.
         mAnimator->AnimationProgress = [weak](MorvantaAnimator &, const OperationPtr &op, double percent,
                                               double value) {
-            if (const auto adapter = weak.lock()) {
+            if (const auto adapter = weak.lock(); adapter && !adapter->dropChainIfTargetGone()) {
                 adapter->animation_Progress(op, percent, value);
             }
         };
-        mAnimator->AnimationComplete = [weak](MorvantaAnimator &sender, const OperationPtr &) {
-            if (const auto adapter = weak.lock()) {
-                adapter->animation_Complete(sender);
+        mAnimator->AnimationComplete = [weak](MorvantaAnimator &sender, const OperationPtr &op) {
+            if (const auto adapter = weak.lock(); adapter && !adapter->dropChainIfTargetGone()) {
+                adapter->animation_Complete(sender, op);
             }
         };
         mAnimator->AnimationStart = [weak](MorvantaAnimator &, const OperationPtr &op) {
-            if (const auto adapter = weak.lock()) {
+            if (const auto adapter = weak.lock(); adapter && !adapter->dropChainIfTargetGone()) {
                 adapter->animation_Starting(op);
             }
         };
         mAnimator->AtKeyframe = [weak](MorvantaAnimator &, const KeyframePtr &keyframe) {
-            if (const auto adapter = weak.lock()) {
+            if (const auto adapter = weak.lock(); adapter && !adapter->dropChainIfTargetGone()) {
                 adapter->animation_atKeyframe(keyframe);
             }
         };
         mAnimator->QueueDrained = [weak](MorvantaAnimator &) {
-            if (const auto adapter = weak.lock()) {
+            if (const auto adapter = weak.lock(); adapter && !adapter->dropChainIfTargetGone()) {
                 adapter->animation_Drained();
             }
         };
@@ -241,9 +247,31 @@ private:
 
     void animation_atKeyframe(const KeyframePtr &keyframe) { mCallbackKeyframe(keyframe); }
 
+    // True when the target that the chain moves is gone; the chain is then dropped: its queue
+    // without events, its callbacks, and the adapter's hold on itself.
+    bool dropChainIfTargetGone() {
+        if (!mHasTarget || mTarget) {
+            return false;
+        }
+        mHasTarget = false;
+        mFinishPending = false;
+        mCallbackFinish = nullptr;
+        mCallbackKeyframe = nullptr;
+        mCallbackProgress = nullptr;
+        mAnimator->Clear();
+        mRef.reset();
+        return true;
+    }
+
     // Only the completion that empties the queue finishes the chain, so the finish callback runs
-    // once per drained queue.
-    void animation_Complete(MorvantaAnimator &sender) {
+    // once per drained queue. An operation whose progress handling failed has not written its
+    // last value: it lands there now.
+    void animation_Complete(MorvantaAnimator &sender, const OperationPtr &op) {
+        if (op->progressFailed) {
+            if (QWidget *widget = mTarget.data()) {
+                target::write(*widget, target::axisOf(op->Name), op->ValueEnd());
+            }
+        }
         if (sender.OperationCount(false) == 0) {
             finishChain();
         }
@@ -276,6 +304,7 @@ private:
     }
 
     QPointer<QWidget> mTarget;
+    bool mHasTarget = false; // a target was given: its going drops the chain
     std::shared_ptr<MorvantaAnimator> mAnimator;
     MorvantaAnimatorEvent<Derived &> mCallbackFinish;
     MorvantaAnimatorEvent<const KeyframePtr &> mCallbackKeyframe;

@@ -25,6 +25,9 @@ public:
     void setValueStart(double value) { mStartValue = value; }
     bool Cancel = false;     // ends the operation at its next tick
     bool hasStarted = false; // set by the tick just before AnimationStart
+    // Set by the tick when AnimationProgress failed for this operation: it is not raised for it
+    // again, while the operation still runs to its end and completes.
+    bool progressFailed = false;
 
 private:
     double mStartValue = 0;

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -228,7 +229,16 @@ bool MorvantaBadge::event(QEvent *event) {
 
 void MorvantaBadge::paintEvent(QPaintEvent *) {
     QPainter g(this);
-    paintfailure::guardPaint([&] { Event_Paint(g); });
+    paintfailure::guardPaint([&] { Event_Paint(g); }, mLastPaintFailure);
+}
+
+void MorvantaBadge::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A spontaneous show is the window system's (the window coming back), not the opening.
+    if (!event->spontaneous() && !mOpened) {
+        mOpened = true;
+        emit Opening();
+    }
 }
 
 void MorvantaBadge::mousePressEvent(QMouseEvent *event) {

@@ -12,7 +12,7 @@ class QPainter;
 // A custom-drawn label that doubles as a flat button: a filled rounded rectangle with one line
 // of centred text whose font size grows to fill the control inside its padding. Tracks hover
 // and press itself, raises Pressed at the release of an accepted press, and darkens itself
-// while disabled.
+// while disabled. Raises Opening once, when it is first shown on its window.
 class MorvantaBadge : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +53,7 @@ public:
 
 signals:
     void DoublePressed();
+    void Opening();
     void MouseEnter();
     void MouseExit();
     void Pressed();
@@ -69,6 +70,7 @@ protected:
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -92,5 +94,7 @@ private:
 
     bool isMouseDown = false;
     bool isMouseOver = false;
+    bool mOpened = false;
     float mPaintedFontSize = 0;
+    QString mLastPaintFailure; // reported once, not at every repaint
 };

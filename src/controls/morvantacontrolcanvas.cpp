@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include <cmath>
+#include <utility>
 
 MorvantaControlCanvas::MorvantaControlCanvas(QWidget *parent) : QWidget(parent) {
     mLongPress.setSingleShot(true);
@@ -119,7 +120,14 @@ void MorvantaControlCanvas::Event_ScaleFactorChanged() {}
 
 bool MorvantaControlCanvas::Event_MouseDown(int x, int y) {
     const QPointF p(x, y);
+    mLongPress.stop();
+    mPressClaimed = false;
     if (Event_PointerDown(p)) {
+        // The subclass takes the whole gesture: its drags and release raise nothing here, and
+        // the press after it is no double press of the one before it.
+        mPressClaimed = true;
+        pointerData.reset();
+        pointerLastData.reset();
         return false;
     }
     pointerLastData = pointerData;
@@ -134,7 +142,7 @@ void MorvantaControlCanvas::Event_MouseDrag(int x, int y) {
     const QPointF p(x, y);
     // Any movement ends the wait for a long press, even one inside the drag threshold.
     mLongPress.stop();
-    if (!pointerData) {
+    if (mPressClaimed || !pointerData) {
         return;
     }
     const QPointF offset = p - pointerData->downPos;
@@ -147,6 +155,9 @@ void MorvantaControlCanvas::Event_MouseDrag(int x, int y) {
 
 void MorvantaControlCanvas::Event_MouseUp(int x, int y) {
     mLongPress.stop();
+    if (std::exchange(mPressClaimed, false)) {
+        return;
+    }
     const QPointF p(x, y);
     if (Event_PointerUp(p)) {
         return;

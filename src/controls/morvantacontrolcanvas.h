@@ -59,7 +59,8 @@ protected:
     virtual void Event_Opening();
     virtual void Event_Paint(QPainter &g);
     virtual void Event_PointerDoublePress(QPointF position);
-    // True claims the press: no gesture is tracked for it.
+    // True claims the press and its whole gesture: no drag, up, press or double press follows
+    // from it.
     virtual bool Event_PointerDown(QPointF position);
     // The answer is not used.
     virtual bool Event_PointerDrag(QPointF position);
@@ -103,4 +104,5 @@ private:
     std::optional<PointerRecord> pointerLastData;
     QTimer mLongPress; // single-shot, precise: a coarse timer may fire 5 % early
     bool mOpened = false;
+    bool mPressClaimed = false; // the current press was claimed by Event_PointerDown
 };

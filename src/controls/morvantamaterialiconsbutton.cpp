@@ -199,16 +199,36 @@ void MorvantaMaterialIconsButton::refreshIcon() {
 
 // Renders outside painting (the rasteriser waits in a nested event loop) at the scale factor,
 // and keeps the picture for the paints that follow. Since paints do not render again, a
-// rendering that gave nothing for an icon the set holds (a rasteriser still warming up may
-// time out) is tried again a few times.
+// rendering that gave nothing for an icon the set holds is tried again: once the rasteriser is
+// back when it was restarting, else a few times (a rasteriser still warming up may time out).
 void MorvantaMaterialIconsButton::renderIcon() {
     const qreal scale = devicePixelRatioF();
-    icon = MorvantaMaterialIcons::Render(mIconCategory, mIconType, mIconName,
-                                         platform::ColorGroup(QColor(Qt::white)),
-                                         (width() - mPadding) * scale, (height() - mPadding) * scale);
+    const QPointer<MorvantaMaterialIconsButton> alive(this);
+    QImage picture = MorvantaMaterialIcons::Render(
+        mIconCategory, mIconType, mIconName, platform::ColorGroup(QColor(Qt::white)),
+        (width() - mPadding) * scale, (height() - mPadding) * scale);
+    // The wait runs timers and queued calls: one of them may have destroyed this button.
+    if (!alive) {
+        return;
+    }
+    icon = std::move(picture);
     update();
-    if (icon.isNull() && renderRetries < kRenderRetries && MorvantaSVG::IsInitialized() &&
-        MorvantaMaterialIcons::HasRepresentation(mIconCategory, mIconType, mIconName)) {
+    if (!icon.isNull() || !MorvantaSVG::IsInitialized() ||
+        !MorvantaMaterialIcons::HasRepresentation(mIconCategory, mIconType, mIconName)) {
+        return;
+    }
+    if (!MorvantaSVG::IsAvailable()) {
+        if (!waitingForRasteriser) {
+            waitingForRasteriser = true;
+            MorvantaSVG::Initialize(this, [this] {
+                waitingForRasteriser = false;
+                renderRetries = 0;
+                renderIcon();
+            });
+        }
+        return;
+    }
+    if (renderRetries < kRenderRetries) {
         ++renderRetries;
         QTimer::singleShot(kRenderRetryMs, this, [this] { platform::guarded([this] { renderIcon(); }); });
     }

@@ -96,6 +96,7 @@ private:
     QImage icon;                 // rendered at the scale factor, in pixels
     bool isHover = false;
     int renderRetries = 0;
+    bool waitingForRasteriser = false; // a render is queued for when the restarted rasteriser is back
     static constexpr int kRenderRetries = 3;
     static constexpr int kRenderRetryMs = 250;
 };

@@ -446,13 +446,15 @@ private slots:
         std::weak_ptr<MorvantaAnimatorControl> watch;
         MorvantaAnimatorControl *raw = nullptr;
         int finished = 0;
+        int leftCalls = 0;
         {
             auto adapter = MorvantaAnimatorControl::Create(w.panel);
             watch = adapter;
             raw = adapter.get();
             adapter
-                ->OnProgress([](MorvantaAnimatorControl &, const OpPtr &op, double) {
+                ->OnProgress([&](MorvantaAnimatorControl &, const OpPtr &op, double) {
                     if (op->Name.startsWith(QLatin1String("left_"))) {
+                        ++leftCalls;
                         throw platform::RuntimeException(QStringLiteral("progress failed"));
                     }
                 })
@@ -463,43 +465,108 @@ private slots:
                 .Move(0, 0, 100, E::Linear)
                 .Play(true);
         }
-        raw->Tick(); // left fails and ends; top goes on
+        raw->Tick(); // left's callback fails; it is not called again, and both moves go on
         QCOMPARE(reports, QStringList{"progress failed"});
         QVERIFY(!watch.expired());
-        clock.advanceMilliseconds(100);
+        clock.advanceMilliseconds(50);
+        raw->Tick();
+        QCOMPARE(w.panel->y(), 25);
+        QCOMPARE(leftCalls, 1);
+        QCOMPARE(reports, QStringList{"progress failed"});
+        clock.advanceMilliseconds(50);
         raw->Tick();
         QCOMPARE(finished, 1);
+        // Never left half-way.
+        QCOMPARE(w.panel->pos(), QPoint(0, 0));
+        QCOMPARE(leftCalls, 1);
         QCOMPARE(reports, (QStringList{"progress failed", "finish failed"}));
         QVERIFY(watch.expired());
         platform::setUnhandledErrorHandler(nullptr);
     }
 
-    void targetThatGoesIsSkipped() {
+    void aTargetThatGoesDropsTheChain() {
         platform::ManualClock clock;
         auto w = std::make_unique<Window>();
         auto adapter = MorvantaAnimatorControl::Create(w->panel);
+        std::weak_ptr<MorvantaAnimatorControl> watch = adapter;
         int finished = 0;
         int progress = 0;
+        int keyframes = 0;
         adapter->OnComplete([&](MorvantaAnimatorControl &) { ++finished; })
             .OnProgress([&](MorvantaAnimatorControl &, const OpPtr &, double) { ++progress; })
+            .OnKeyframe([&](const KfPtr &) { ++keyframes; })
             .Move(0, 0, 100, E::Linear)
             .AddKeyframe(0)
             .Resize(10, 10, 100, E::Linear)
             .Play(true);
         adapter->Tick();
+        QCOMPARE(progress, 2);
         w.reset(); // the window deletes the panel
         QVERIFY(!adapter->Target());
+        progress = 0;
         for (int i = 0; i < 25; ++i) {
             clock.advanceMilliseconds(10);
             adapter->Tick();
         }
-        QCOMPARE(finished, 1);
-        QVERIFY(progress > 2);
-        // Nothing to move any more: nothing is queued.
-        adapter->Move(5, 5, 10, E::Linear).Shake(2, 3, 3, 100, E::Linear).Play(true);
-        progress = 0;
-        adapter->Tick();
         QCOMPARE(progress, 0);
+        QCOMPARE(keyframes, 0);
+        QCOMPARE(finished, 0);
+        QCOMPARE(adapter->State(), MorvantaAnimator::States::Stopped);
+        // The adapter let go of itself: only the test holds it now.
+        adapter.reset();
+        QVERIFY(watch.expired());
+    }
+
+    void aWindowClosedByItsOwnCallbackGetsNoFurtherCall() {
+        platform::ManualClock clock;
+        auto w = std::make_unique<Window>();
+        std::weak_ptr<MorvantaAnimatorControl> watch;
+        QStringList calls;
+        {
+            auto adapter = MorvantaAnimatorControl::Create(w->panel);
+            watch = adapter;
+            adapter
+                ->OnProgress([&](MorvantaAnimatorControl &, const OpPtr &op, double) {
+                    calls << op->Name.section(QLatin1Char('_'), 0, 0);
+                    if (calls.size() == 3) {
+                        w.reset();
+                    }
+                })
+                .OnKeyframe([&](const KfPtr &) { calls << QStringLiteral("keyframe"); })
+                .OnComplete([&](MorvantaAnimatorControl &) { calls << QStringLiteral("finish"); })
+                .Move(0, 0, 100, E::Linear)
+                .AddKeyframe(0)
+                .Resize(10, 10, 100, E::Linear)
+                .Play(true);
+        }
+        auto adapter = watch.lock();
+        for (int i = 0; i < 3 && adapter; ++i) {
+            adapter->Tick();
+            clock.advanceMilliseconds(50);
+        }
+        adapter.reset();
+        QCOMPARE(calls, (QStringList{"top", "left", "top"}));
+        QVERIFY(watch.expired());
+    }
+
+    void aForgottenAdapterGoesWithItsWindowOnTheRealTimer() {
+        auto w = std::make_unique<Window>();
+        std::weak_ptr<MorvantaAnimatorControl> watch;
+        int calls = 0;
+        {
+            auto adapter = MorvantaAnimatorControl::Create(w->panel);
+            watch = adapter;
+            adapter->OnProgress([&](MorvantaAnimatorControl &, const OpPtr &, double) { ++calls; })
+                .OnComplete([&](MorvantaAnimatorControl &) { ++calls; })
+                .Move(0, 0, 2000, E::Linear)
+                .Play(true);
+        }
+        QTRY_VERIFY(calls > 0);
+        w.reset();
+        const int before = calls;
+        QTRY_VERIFY(watch.expired());
+        QTest::qWait(50);
+        QCOMPARE(calls, before);
     }
 
     void replacedTargetIsDrivenFromTheNextTick() {

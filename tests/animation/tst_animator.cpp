@@ -453,17 +453,16 @@ private slots:
         QCOMPARE(animator->OperationCount(false), 1);
     }
 
-    void failingOperationHandlerEndsItsOperation_data() {
+    void failingStartOrCompleteHandlerEndsItsOperation_data() {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("start") << "start"
                                << QStringList{"progress b 0 0", "progress a 0 10", "complete a left 1"};
-        QTest::newRow("progress") << "progress" << QStringList{"progress b 0 0", "complete a left 1"};
         QTest::newRow("complete") << "complete"
                                   << QStringList{"progress b 0 0", "progress a 100 10", "complete a left 1"};
     }
 
-    void failingOperationHandlerEndsItsOperation() {
+    void failingStartOrCompleteHandlerEndsItsOperation() {
         QFETCH(QString, failing);
         QFETCH(QStringList, expected);
         ReportCatcher catcher;
@@ -499,6 +498,50 @@ private slots:
         QCOMPARE(catcher.reports, QStringList{"handler failed"});
         QCOMPARE(animator->OperationCount(false), 1); // b goes on
         QCOMPARE(animator->State(), MorvantaAnimator::States::Running);
+    }
+
+    void failingProgressHandlerIsSkippedWhileItsOperationRunsToItsEnd_data() {
+        QTest::addColumn<int>("failingAtMs");
+        QTest::newRow("first tick") << 0;
+        QTest::newRow("half-way") << 50;
+        QTest::newRow("last tick") << 100;
+    }
+    void failingProgressHandlerIsSkippedWhileItsOperationRunsToItsEnd() {
+        QFETCH(int, failingAtMs);
+        ReportCatcher catcher;
+        platform::ManualClock clock;
+        auto animator = std::make_shared<MorvantaAnimator>();
+        QStringList log;
+        int elapsedMs = 0;
+        animator->AnimationProgress = [&](MorvantaAnimator &, const OpPtr &o, double, double value) {
+            if (o->Name == QLatin1String("a") && elapsedMs == failingAtMs) {
+                throw std::runtime_error("progress failed");
+            }
+            log << QStringLiteral("%1 %2").arg(o->Name, number(value));
+        };
+        animator->AnimationComplete = [&](MorvantaAnimator &, const OpPtr &o) {
+            log << QStringLiteral("complete %1 at %2").arg(o->Name).arg(elapsedMs);
+        };
+        animator->AddAnimation(op(QStringLiteral("a"), 0, 10, 100));
+        animator->AddAnimation(op(QStringLiteral("b"), 0, 10, 100));
+        animator->Play();
+        QStringList expected;
+        for (; elapsedMs <= 100; elapsedMs += 50) {
+            animator->Tick();
+            // The error is passed on once, after the tick that met it.
+            QCOMPARE(catcher.reports.size(), elapsedMs >= failingAtMs ? 1 : 0);
+            clock.advanceMilliseconds(50);
+        }
+        for (int ms = 0; ms <= 100; ms += 50) {
+            expected << QStringLiteral("b %1").arg(ms / 10);
+            if (ms < failingAtMs) {
+                expected << QStringLiteral("a %1").arg(ms / 10);
+            }
+        }
+        expected << QStringLiteral("complete b at 100") << QStringLiteral("complete a at 100");
+        QCOMPARE(log, expected);
+        QCOMPARE(catcher.reports, QStringList{"progress failed"});
+        QCOMPARE(animator->OperationCount(false), 0);
     }
 
     void nestedTickFromAHandlerDoesNothing() {

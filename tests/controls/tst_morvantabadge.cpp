@@ -306,7 +306,7 @@ private slots:
         QTRY_VERIFY(counter.paints > 0);
     }
 
-    void paintingWithoutColoursReportsAndGoesOn() {
+    void paintingWithoutColoursReportsOncePerBadge() {
         QStringList kinds;
         platform::setUnhandledErrorHandler([&](const platform::RuntimeException &e) { kinds << e.kind(); });
         MorvantaBadge bare;
@@ -314,6 +314,53 @@ private slots:
         bare.grab();
         QVERIFY(kinds.isEmpty()); // reported after the paint, not inside it
         QTRY_COMPARE(kinds, QStringList{QStringLiteral("NilObjectException")});
+        // Every later repaint fails the same way, and says nothing more.
+        for (int i = 0; i < 5; ++i) {
+            bare.grab();
+        }
+        QTest::qWait(50);
+        QCOMPARE(kinds.size(), 1);
+        // Another fault of the same badge is a new report, once.
+        QStringList messages;
+        platform::setUnhandledErrorHandler(
+            [&](const platform::RuntimeException &e) { messages << e.message(); });
+        bare.setBackgroundColor(QColor(Qt::black));
+        bare.grab();
+        bare.grab();
+        QTRY_COMPARE(messages, QStringList{QStringLiteral("The badge has no TextColor.")});
+        // Another badge has its own report.
+        MorvantaBadge other;
+        other.resize(50, 20);
+        other.grab();
+        QTRY_COMPARE(messages.size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(messages.size(), 2);
+    }
+
+    void openingIsRaisedOnceWhenFirstShown() {
+        auto shownLater = std::make_unique<QWidget>();
+        shownLater->resize(200, 100);
+        auto *late = new MorvantaBadge(shownLater.get());
+        late->setBackgroundColor(QColor(Qt::black));
+        late->setTextColor(QColor(Qt::white));
+        QSignalSpy opening(late, &MorvantaBadge::Opening);
+        QCoreApplication::processEvents();
+        QCOMPARE(opening.count(), 0);
+        shownLater->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shownLater.get()));
+        QCOMPARE(opening.count(), 1);
+        late->hide();
+        late->show();
+        shownLater->hide();
+        shownLater->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shownLater.get()));
+        QCOMPARE(opening.count(), 1);
+
+        // A badge added to a window already on screen opens when it is shown.
+        auto *added = new MorvantaBadge(window.get());
+        QSignalSpy addedOpening(added, &MorvantaBadge::Opening);
+        added->show();
+        QCOMPARE(addedOpening.count(), 1);
     }
 };
 

@@ -227,22 +227,43 @@ private slots:
                                          "drag(40,10)", "up(40,10)"}));
     }
 
-    void claimedDownTracksNothing() {
+    void aClaimedPressTakesTheWholeGesture() {
         canvas->claimDown = true;
         QMouseEvent down(QEvent::MouseButtonPress, QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)),
                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &down);
         QVERIFY(!down.isAccepted());
         QCOMPARE(canvas->PendingLongPressDelay(), -1);
-        // Even if a release arrives, there is no press record to finish.
-        release({10, 10});
-        QCOMPARE(takeLog(), (QStringList{"down(10,10)", "up(10,10)"}));
+        // The window system still delivers the press's moves and release: they raise nothing.
+        move({40, 10});
+        waitMs(80);
+        release({40, 10});
+        QCOMPARE(takeLog(), QStringList{"down(10,10)"});
 
         canvas->claimDown = false;
         QMouseEvent tracked(QEvent::MouseButtonPress, QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)),
                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &tracked);
         QVERIFY(tracked.isAccepted());
+        release({10, 10});
+        QCOMPARE(takeLog(), (QStringList{"down(10,10)", "up(10,10)", "press(10,10)"}));
+    }
+
+    void aClaimedPressEndsTheRecordOfTheOneBefore() {
+        // Click, a claimed press, click: all within the double-press interval, yet the last
+        // click pairs with no earlier press.
+        press({10, 10});
+        release({10, 10});
+        waitMs(100);
+        canvas->claimDown = true;
+        press({10, 10});
+        release({10, 10});
+        canvas->claimDown = false;
+        waitMs(100);
+        press({10, 10});
+        release({10, 10});
+        QCOMPARE(takeLog(), (QStringList{"down(10,10)", "up(10,10)", "press(10,10)", "down(10,10)",
+                                         "down(10,10)", "up(10,10)", "press(10,10)"}));
     }
 
     void claimedUpEndsTheRelease() {

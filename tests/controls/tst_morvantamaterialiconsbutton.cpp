@@ -12,6 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <sys/types.h>
 
 #include <memory>
 
@@ -32,6 +38,23 @@ QImage picture(QWidget *w) {
     image.fill(Qt::transparent);
     w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// The rasteriser's page, in its hidden window.
+QWebEnginePage *rasteriserPage() {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->objectName() == QLatin1String("MorvantaSVGWindow")) {
+            return window->findChild<QWebEngineView *>()->page();
+        }
+    }
+    return nullptr;
+}
+
+// Keeps the rasteriser's page busy for longer than a rendering may wait.
+void keepRasteriserBusy() {
+    rasteriserPage()->runJavaScript(QStringLiteral(
+        "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
 }
 
 } // namespace
@@ -108,6 +131,65 @@ private slots:
         // The icon is rendered again for the new size: 32 x 32 at (8, 8).
         QTRY_COMPARE(picture(button).pixelColor(38, 38).alpha(), 0);
         QCOMPARE(picture(button).pixelColor(5, 24), QColor(Qt::white));
+    }
+
+    void destroyedWhileItsRenderWaits_data() {
+        QTest::addColumn<bool>("pageBusy");
+        QTest::newRow("answering page") << false;
+        QTest::newRow("busy page") << true;
+    }
+    void destroyedWhileItsRenderWaits() {
+        QFETCH(bool, pageBusy);
+        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), 60000);
+        makeWindow();
+        if (pageBusy) {
+            keepRasteriserBusy();
+        }
+        QPointer<MorvantaMaterialIconsButton> watched = button;
+        // A timer that runs inside the rendering's wait takes the window, and the button, away.
+        QTimer::singleShot(0, this, [this] { window.reset(); });
+        button->setIconName(QStringLiteral("square"));
+        QVERIFY(!window && !watched);
+        button = nullptr;
+        if (pageBusy) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !MorvantaSVG::Render(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                    "viewBox=\"0 0 1 1\"/>"),
+                                     1, 1)
+                     .isNull(),
+                10000);
+        }
+    }
+
+    void iconComesBackAfterTheRasteriserRestarts() {
+        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), 60000);
+        makeWindow();
+        button->setBackgroundColor(kAccent);
+        button->setPadding(8);
+        const qint64 pid = rasteriserPage()->renderProcessPid();
+        QVERIFY(pid > 0);
+        // The page's process is killed while the button's rendering waits for it.
+        keepRasteriserBusy();
+        QTimer::singleShot(200, [pid] { ::kill(pid_t(pid), SIGKILL); });
+        QElapsedTimer waited;
+        waited.start();
+        button->setIconName(QStringLiteral("square"));
+        QVERIFY2(waited.elapsed() < 1500, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(picture(button).pixelColor(12, 12), kAccent);
+        QTRY_COMPARE_WITH_TIMEOUT(picture(button).pixelColor(12, 12).alpha(), 0, 20000);
+        QCOMPARE(picture(button).pixelColor(2, 12), kAccent);
+        QCOMPARE(picture(button).pixelColor(6, 6).alpha(), 0);
+        // And one rendering asked for while the page restarts comes once it is back.
+        const qint64 second = rasteriserPage()->renderProcessPid();
+        ::kill(pid_t(second), SIGKILL);
+        QTRY_VERIFY(!MorvantaSVG::IsAvailable());
+        button->setPadding(16);
+        QCOMPARE(picture(button).pixelColor(6, 6).alpha(), 0); // the last picture stays meanwhile
+        const auto cutAtNewPadding = [this] {
+            const QImage image = picture(button);
+            return image.pixelColor(6, 6) == kAccent && image.pixelColor(12, 12).alpha() == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cutAtNewPadding(), 20000);
     }
 
     void emptyNameDrawsTheWholeTile() {

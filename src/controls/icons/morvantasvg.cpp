@@ -144,7 +144,7 @@ void MorvantaSVG::Initialize(QObject *context, InitializedCallback callback) {
 }
 
 void MorvantaSVG::queueCallback(QueuedCallback entry) {
-    if (mIsInitialized) {
+    if (IsAvailable()) {
         if (entry.callback && (!entry.hasContext || entry.context)) {
             entry.callback();
         }
@@ -162,6 +162,10 @@ void MorvantaSVG::queueCallback(QueuedCallback entry) {
 
 bool MorvantaSVG::IsInitialized() {
     return mIsInitialized;
+}
+
+bool MorvantaSVG::IsAvailable() {
+    return mIsInitialized && instance && !instance->mRestarting;
 }
 
 void MorvantaSVG::setInitialized(bool value) {
@@ -182,7 +186,7 @@ int MorvantaSVG::HiddenWindowLeft(const std::vector<int> &displayLeftEdges) {
 
 QImage MorvantaSVG::Render(const QString &svg, qint64 width, qint64 height) {
     ensureInstance();
-    if (!mIsInitialized) {
+    if (!IsAvailable()) {
         return {};
     }
     // Chromium's canvas stops well below this; a larger request could only fail there.
@@ -242,11 +246,11 @@ MorvantaSVG::MorvantaSVG() {
     const int left = getDisplayMinimum() - 1;
 
     // Prepare the page file first, so that a folder that cannot be written leaves nothing behind.
-    const QString pagePath = QDir(platform::privateTempFolder()).filePath(kPageFileName);
-    QFile pageFile(pagePath);
+    mPagePath = QDir(platform::privateTempFolder()).filePath(kPageFileName);
+    QFile pageFile(mPagePath);
     if (!pageFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw platform::IOException(
-            QStringLiteral("Unable to create %1: %2").arg(pagePath, pageFile.errorString()));
+            QStringLiteral("Unable to create %1: %2").arg(mPagePath, pageFile.errorString()));
     }
     pageFile.close();
 
@@ -268,14 +272,14 @@ MorvantaSVG::MorvantaSVG() {
     mWindow = window.release();
     platform::WindowRegistry::instance().track(mWindow);
 
-    mIsLoading = true;
-    QObject::connect(mRenderer->page(), &QWebEnginePage::loadFinished, mRenderer,
-                     [this, alive = mAlive](bool) {
-                         if (*alive) {
-                             platform::guarded([this] { onDocumentComplete(); });
-                         }
-                     });
-    mRenderer->page()->setHtml(kBlankPage, QUrl::fromLocalFile(pagePath));
+    QObject::connect(
+        mRenderer->page(), &QWebEnginePage::renderProcessTerminated, mRenderer,
+        [this, alive = mAlive](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            if (*alive) {
+                platform::guarded([&] { onRenderProcessTerminated(int(status), exitCode); });
+            }
+        });
+    loadPage();
 }
 
 MorvantaSVG::~MorvantaSVG() {
@@ -294,27 +298,70 @@ int MorvantaSVG::getDisplayMinimum() const {
     return HiddenWindowLeft(lefts) + 1;
 }
 
-void MorvantaSVG::onDocumentComplete() {
-    // Later loads (there are none) must not start this again.
+void MorvantaSVG::loadPage() {
+    if (!mRenderer) {
+        return;
+    }
+    mIsLoading = true;
+    mReadyAnswered = false;
+    QObject::connect(mRenderer->page(), &QWebEnginePage::loadFinished, mRenderer,
+                     [this, alive = mAlive](bool ok) {
+                         if (*alive) {
+                             platform::guarded([this, ok] { onDocumentComplete(ok); });
+                         }
+                     });
+    mRenderer->page()->setHtml(kBlankPage, QUrl::fromLocalFile(mPagePath));
+}
+
+void MorvantaSVG::onDocumentComplete(bool ok) {
+    // A load that failed is the end of a page whose process has just ended; the load that
+    // follows it reports again.
+    if (!ok && mRestarting) {
+        return;
+    }
+    // Later loads must not start this again.
     QObject::disconnect(mRenderer->page(), &QWebEnginePage::loadFinished, mRenderer, nullptr);
     mIsLoading = false;
     mReadyStartedMs = monotonicMs();
     sendReadyRoundTrip();
 }
 
+void MorvantaSVG::onRenderProcessTerminated(int status, int exitCode) {
+    qWarning("MorvantaSVG: the rasteriser page's process ended (status %d, code %d); restarting it.", status,
+             exitCode);
+    ++mGeneration;
+    mRestarting = true;
+    // The page will not answer any more: every waiting rendering gives none now.
+    for (QEventLoop *wait : mWaits) {
+        wait->quit();
+    }
+    QObject::disconnect(mRenderer->page(), &QWebEnginePage::loadFinished, mRenderer, nullptr);
+    if (++mRestartsInARow > kRestartLimit) {
+        qWarning("MorvantaSVG: the rasteriser page keeps ending; icons stay empty.");
+        return;
+    }
+    // Not from inside the web engine's notification: the load starts a new render process.
+    QTimer::singleShot(0, mRenderer, [this, alive = mAlive] {
+        if (*alive) {
+            platform::guarded([this] { loadPage(); });
+        }
+    });
+}
+
 void MorvantaSVG::sendReadyRoundTrip() {
     if (mReadyAnswered || !mRenderer) {
         return;
     }
-    mRenderer->page()->runJavaScript(kReadyScript, [this, alive = mAlive](const QVariant &) {
-        if (*alive) {
+    const int generation = mGeneration;
+    mRenderer->page()->runJavaScript(kReadyScript, [this, alive = mAlive, generation](const QVariant &) {
+        if (*alive && generation == mGeneration) {
             platform::guarded([this] { onReadyAnswered(); });
         }
     });
     // The first round trip may go unanswered; ask again until one answers, within a bound.
     if (monotonicMs() - mReadyStartedMs < kReadyTimeoutMs) {
-        QTimer::singleShot(kReadyPollMs, mRenderer, [this, alive = mAlive] {
-            if (*alive) {
+        QTimer::singleShot(kReadyPollMs, mRenderer, [this, alive = mAlive, generation] {
+            if (*alive && generation == mGeneration) {
                 platform::guarded([this] { sendReadyRoundTrip(); });
             }
         });
@@ -341,30 +388,37 @@ void MorvantaSVG::pollWarmUp() {
     if (!mRenderer) {
         return;
     }
-    mRenderer->page()->runJavaScript(readScript(mWarmUpId), [this, alive = mAlive](const QVariant &value) {
-        if (!*alive) {
-            return;
-        }
-        const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
-        const bool finished = !text.isEmpty() && text != QLatin1String("undefined");
-        if (finished || monotonicMs() - mWarmUpStartedMs > kWarmUpTimeoutMs) {
-            becomeReady();
-            return;
-        }
-        QTimer::singleShot(5, mRenderer, [this, alive] {
-            if (*alive) {
-                platform::guarded([this] { pollWarmUp(); });
+    const int generation = mGeneration;
+    mRenderer->page()->runJavaScript(
+        readScript(mWarmUpId), [this, alive = mAlive, generation](const QVariant &value) {
+            if (!*alive || generation != mGeneration) {
+                return;
             }
+            const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
+            const bool finished = !text.isEmpty() && text != QLatin1String("undefined");
+            if (finished || monotonicMs() - mWarmUpStartedMs > kWarmUpTimeoutMs) {
+                becomeReady();
+                return;
+            }
+            QTimer::singleShot(5, mRenderer, [this, alive, generation] {
+                if (*alive && generation == mGeneration) {
+                    platform::guarded([this] { pollWarmUp(); });
+                }
+            });
         });
-    });
 }
 
 void MorvantaSVG::becomeReady() {
     // Outside the web engine's callback: a ready callback may render at once, which waits in a
-    // nested loop. Until this runs the renderer still counts as loading, so callbacks keep their
-    // queue order.
-    QTimer::singleShot(0, mRenderer, [alive = mAlive] {
-        if (*alive) {
+    // nested loop. Through a timer, not a posted call: a call posted from inside the web engine's
+    // callback is delivered while the engine's own work is still under way, and no answer then
+    // reaches the nested loop until it times out. Until this runs the renderer still counts as
+    // loading, so callbacks keep their queue order.
+    const int generation = mGeneration;
+    QTimer::singleShot(kReadyDelayMs, mRenderer, [this, alive = mAlive, generation] {
+        if (*alive && generation == mGeneration) {
+            mRestarting = false;
+            mRestartsInARow = 0;
             setInitialized(true);
             invokeDelegates();
         }
@@ -390,7 +444,7 @@ bool MorvantaSVG::evaluate(const QString &script, qint64 deadlineMs, QVariant &v
         QPointer<QEventLoop> loop;
     };
     const qint64 remaining = deadlineMs - monotonicMs();
-    if (remaining <= 0 || !mRenderer) {
+    if (remaining <= 0 || !mRenderer || mRestarting) {
         return false;
     }
     // The callback may come after this wait has ended (or never): it writes only into `answer`,
@@ -413,10 +467,17 @@ bool MorvantaSVG::evaluate(const QString &script, qint64 deadlineMs, QVariant &v
         timeout.start(int(remaining));
         // A render asked for inside this loop (a timer, a deferred call) runs its own nested
         // wait with its own answer; user input waits until the rendering is done.
+        struct WaitGuard {
+            std::vector<QEventLoop *> &waits;
+            QEventLoop *loop;
+            ~WaitGuard() { waits.erase(std::find(waits.begin(), waits.end(), loop)); }
+        };
+        mWaits.push_back(&loop);
+        const WaitGuard guard{mWaits, &loop};
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     answer->loop = nullptr;
-    if (!answer->done) {
+    if (!answer->done || mRestarting) {
         return false;
     }
     value = answer->value;
@@ -424,7 +485,7 @@ bool MorvantaSVG::evaluate(const QString &script, qint64 deadlineMs, QVariant &v
 }
 
 QImage MorvantaSVG::renderSVG(const QString &id, const QString &svg, qint64 width, qint64 height) {
-    if (!mIsInitialized || !mRenderer) {
+    if (!mIsInitialized || !mRenderer || mRestarting) {
         return {};
     }
     // The id stays counted while its rendering is in progress, whatever way this call ends.

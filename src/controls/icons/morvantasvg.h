@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QEventLoop;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -24,14 +25,21 @@ class QWidget;
 //
 // Render() is synchronous: it waits in a nested event loop that excludes user input, bounded by
 // kRenderTimeoutMs. Never call it from a paint event: render when a property changes or from the
-// ready callback, keep the picture and paint from it.
+// ready callback, keep the picture and paint from it. The wait runs timers and queued calls, so
+// the caller may be destroyed before Render returns: a QObject caller checks a QPointer to
+// itself after every call.
+//
+// When the page's render process ends, every waiting and later rendering gives none at once, the
+// page is loaded again, and the renderer is ready again once it answers; callbacks given to
+// Initialize meanwhile run then.
 class MorvantaSVG {
 public:
     using InitializedCallback = std::function<void()>;
 
-    // Starts the renderer on first use. Before the renderer is ready a given callback is queued
-    // (callbacks run once each, in queue order, when it becomes ready; IsInitialized() is true
-    // inside them); once it is ready the callback runs at once, before Initialize returns. An
+    // Starts the renderer on first use. While the renderer is not available a given callback is
+    // queued (callbacks run once each, in queue order, when it becomes ready, also ready again
+    // after a restart; IsAvailable() is true inside them); while it is available the callback
+    // runs at once, before Initialize returns. An
     // empty callback only starts the renderer. What a queued callback throws is reported as an
     // unhandled error and the queue goes on.
     static void Initialize(InitializedCallback callback = {});
@@ -39,7 +47,7 @@ public:
     static void Initialize(QObject *context, InitializedCallback callback);
 
     // A new width x height picture with the SVG fitted inside it (aspect kept, centred, the rest
-    // transparent), or none: while the renderer is not ready (the first call also starts it), for
+    // transparent), or none: while the renderer is not available (the first call also starts it), for
     // an empty text or a size of 0 or less, when the page cannot draw the SVG (no viewBox on its
     // root element, not an image), or when the page does not answer within kRenderTimeoutMs.
     // Raises platform::RuntimeException "An unexpected value has been returned for
@@ -49,6 +57,9 @@ public:
 
     // True once the renderer can render; never goes back to false.
     static bool IsInitialized();
+    // True while the renderer can render now: ready, and not restarting after its page's render
+    // process ended.
+    static bool IsAvailable();
 
     // The number of renderings in progress (renders waiting for the page); 0 when idle.
     static int AttemptsInProgress();
@@ -59,8 +70,10 @@ public:
     // Bounds of the waits, in milliseconds.
     static constexpr int kRenderTimeoutMs = 3000; // one Render(), all of its evaluations
     static constexpr int kReadyPollMs = 250;      // the ready round trip is sent again this often
+    static constexpr int kReadyDelayMs = 10;      // from the warm-up's answer to the ready callbacks
     static constexpr int kReadyTimeoutMs = 60000; // after this the renderer gives up getting ready
     static constexpr int kWarmUpTimeoutMs = 2000; // the first rendering, made before the renderer is ready
+    static constexpr int kRestartLimit = 5;       // page processes that may end in a row before it gives up
 
 private:
     struct QueuedCallback {
@@ -83,7 +96,9 @@ private:
     static void setInitialized(bool value);
 
     int getDisplayMinimum() const;
-    void onDocumentComplete();
+    void loadPage();
+    void onDocumentComplete(bool ok);
+    void onRenderProcessTerminated(int status, int exitCode);
     void sendReadyRoundTrip();
     void onReadyAnswered();
     void pollWarmUp();
@@ -102,7 +117,13 @@ private:
     QPointer<QWebEngineView> mRenderer;
     QPointer<QWebEngineProfile> mProfile;
     QHash<QString, int> mAttempts;
+    QString mPagePath;
+    std::vector<QEventLoop *> mWaits; // the nested waits now running, innermost last
     bool mIsLoading = false;
+    bool mRestarting = false;
+    int mRestartsInARow = 0;
+    // Counts the page's loads; callbacks of an earlier load (its process has ended) are dropped.
+    int mGeneration = 0;
     bool mReadyAnswered = false;
     qint64 mReadyStartedMs = 0;
     QString mWarmUpId;

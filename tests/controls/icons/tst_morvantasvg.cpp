@@ -11,6 +11,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <csignal>
+#include <sys/types.h>
+
 // One renderer serves the whole process, so the cases run in declaration order: the first ones
 // see the renderer before it is ready.
 class MorvantaSVGTest : public QObject {
@@ -51,6 +54,34 @@ private:
             }
         }
         return bounds;
+    }
+
+    // While the page restarts every rendering gives none at once; a callback given meanwhile runs
+    // once it is ready again, and renders then.
+    void expectRestart(qint64 endedPid) {
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!MorvantaSVG::IsAvailable());
+        QVERIFY(MorvantaSVG::IsInitialized());
+        int calls = 0;
+        bool availableInside = false;
+        QImage again;
+        MorvantaSVG::Initialize([&] {
+            ++calls;
+            availableInside = MorvantaSVG::IsAvailable();
+            again = MorvantaSVG::Render(mWide, 24, 24);
+        });
+        QCOMPARE(calls, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(availableInside);
+        QCOMPARE(opaqueBounds(again), QRect(0, 6, 24, 12));
+        QCOMPARE(MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
+        const qint64 pid = hiddenWindow()->findChild<QWebEngineView *>()->page()->renderProcessPid();
+        QVERIFY(pid > 0 && pid != endedPid);
+        QCOMPARE(countHiddenWindows(), 1);
     }
 
 private slots:
@@ -257,6 +288,32 @@ private slots:
             const QImage picture = MorvantaSVG::Render(mWide, 24, 24);
             QVERIFY2(!picture.isNull(), qPrintable(QStringLiteral("render %1").arg(i)));
         }
+    }
+
+    void aRenderWaitingWhenThePageProcessIsKilledFailsAtOnce() {
+        QWebEnginePage *page = hiddenWindow()->findChild<QWebEngineView *>()->page();
+        const qint64 pid = page->renderProcessPid();
+        QVERIFY(pid > 0);
+        QVERIFY(MorvantaSVG::IsAvailable());
+        // Keep the page busy so that the rendering waits, and kill its process meanwhile.
+        page->runJavaScript(QStringLiteral(
+            "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
+        QTimer::singleShot(200, [pid] { ::kill(pid_t(pid), SIGKILL); });
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        expectRestart(pid);
+    }
+
+    void aPageProcessThatCrashesIsRestarted() {
+        QWebEnginePage *page = hiddenWindow()->findChild<QWebEngineView *>()->page();
+        const qint64 pid = page->renderProcessPid();
+        QVERIFY(MorvantaSVG::IsAvailable());
+        page->load(QUrl(QStringLiteral("chrome://crash")));
+        QTRY_VERIFY_WITH_TIMEOUT(!MorvantaSVG::IsAvailable(), 5000);
+        expectRestart(pid);
     }
 
     void hiddenWindowLeft_data() {
