@@ -110,7 +110,8 @@ QRect inPanel(const QRect &windowRect) {
 // Construction and layout
 // =============================================================================================
 
-windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWindow(parent), path(databasePath) {
+windowMain::windowMain(const QString &databasePath, QWidget *parent)
+    : QMainWindow(parent), path(databasePath) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("windowMain"));
     Layout();
@@ -358,11 +359,9 @@ void windowMain::Event_Opening() {
                 [this](const QString &message) { onDatabaseLoadFailed(message); });
         mDdb->Start();
     }
-    // Icons come from the shared renderer once it is ready; rows painted before show none.
-    MorvantaSVG::Initialize(this, [this] {
-        loadIcons();
-        mListCategories->viewport()->update();
-    });
+    // Icons come from the shared renderer once it is ready; rows painted before show none. Rendering
+    // runs a nested event loop, so it never runs inside the constructor.
+    platform::callLater(0, this, [this] { MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
     isReadyForBounds = true;
 }
 
@@ -409,6 +408,12 @@ void windowMain::onDatabaseLoadFailed(const QString &message) {
     if (mClosed) {
         return;
     }
+    if (mShowing > 0) {
+        // Controls that open while the window is shown may wait in nested event loops; the
+        // window must not go away under them, so the failure is told once the show is over.
+        mPendingFailure = message;
+        return;
+    }
     const QString file = QDir::toNativeSeparators(path);
     platform::callLater(0, this, [this, file, message] {
         platform::showMessage(this,
@@ -416,6 +421,17 @@ void windowMain::onDatabaseLoadFailed(const QString &message) {
                                   .arg(file, message));
         close();
     });
+}
+
+void windowMain::setVisible(bool visible) {
+    ++mShowing;
+    QMainWindow::setVisible(visible);
+    --mShowing;
+    if (mShowing == 0 && mPendingFailure) {
+        const QString message = *mPendingFailure;
+        mPendingFailure.reset();
+        onDatabaseLoadFailed(message);
+    }
 }
 
 void windowMain::closeEvent(QCloseEvent *event) {
@@ -656,17 +672,31 @@ void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
 }
 
 void windowMain::loadIcons() {
-    const auto render = [](QImage &icon, const char *name, const QColor &color) {
-        if (icon.isNull()) {
-            icon =
-                MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
-                                            platform::ColorGroup(color), 24, 24);
+    // Each rendering waits in a nested event loop, in which this window may be closed and deleted.
+    const QPointer<windowMain> alive(this);
+    const auto render = [&alive](QImage windowMain::*icon, const char *name, const QColor &color) {
+        if (!alive || !(alive.data()->*icon).isNull()) {
+            return;
+        }
+        const QImage picture =
+            MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
+                                        platform::ColorGroup(color), 24, 24);
+        if (alive) {
+            alive.data()->*icon = picture;
         }
     };
-    render(iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
-    render(iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
-    render(iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
-    render(iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
+    render(&windowMain::iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
+    render(&windowMain::iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
+    render(&windowMain::iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
+    render(&windowMain::iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
+}
+
+void windowMain::renderIconsNow() {
+    const QPointer<windowMain> alive(this);
+    loadIcons();
+    if (alive && !mClosed) {
+        mListCategories->viewport()->update();
+    }
 }
 
 // =============================================================================================
@@ -731,10 +761,7 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
         mIconsPending = true;
         platform::callLater(0, this, [this] {
             mIconsPending = false;
-            loadIcons();
-            if (!iconFolderLight.isNull()) {
-                mListCategories->viewport()->update();
-            }
+            renderIconsNow();
         });
     }
     CategoryTreePainter::RowLook look;

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class MorvantaMaterialIconsButton;
 class QLabel;
@@ -65,6 +66,7 @@ public:
     // Neither shows the window nor opens the file: the window starts its load as it opens.
     explicit windowMain(const QString &databasePath, QWidget *parent = nullptr);
     ~windowMain() override;
+    void setVisible(bool visible) override;
 
     // The settings store the windows use; tests put another in its place (null: the program's).
     static void setSettingsStoreForTesting(SettingsKit *store);
@@ -146,6 +148,8 @@ public:
     // ---- look, bounds ----
     void updateColorMode();
     void loadIcons();
+    // Renders the missing icons and repaints the tree; safe if the window goes meanwhile.
+    void renderIconsNow();
     void positionLabels();
     void updateBounds();
     void moveToNearestDisplay();
@@ -228,6 +232,8 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;
+    int mShowing = 0;
+    std::optional<QString> mPendingFailure;
 };
 
 } // namespace browser
