@@ -265,8 +265,7 @@ void windowMain::CreateControls() {
         viewer_DocumentComplete();
         emit documentLoaded(ok);
     });
-    auto *documentLocks = new platform::EdgeLockLayout(pageWidgets[pageDocument], QSize(653, 633));
-    documentLocks->place(mViewer, inPanel(QRect(234, 43, 653, 625)), platform::lockAll());
+    mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // 10: the instructions.
     mLabelInstructions = makeLabel(pageWidgets[pageHome], QStringLiteral("labelInstructions"),
@@ -304,8 +303,7 @@ void windowMain::CreateControls() {
     mListSearchResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mListSearchResults->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mListSearchResults->setHooks(&mResultHandlers);
-    auto *resultLocks = new platform::EdgeLockLayout(pageWidgets[pageSearchResults], QSize(653, 633));
-    resultLocks->place(mListSearchResults, inPanel(QRect(234, 43, 653, 625)), platform::lockAll());
+    mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // 14: the logo.
     mCanvasLogo = new LogoCanvas(mClient);
@@ -333,10 +331,14 @@ void windowMain::CreateControls() {
 }
 
 void windowMain::pages_Opening() {
-    // The viewer and the result list fill their pages from the panel's top to its bottom.
+    // The viewer and the result list fill their pages from the panel's top to its bottom, and
+    // their locks keep them so as the window is resized.
     const QSize panel(653, 633);
-    mViewer->resize(panel);
-    mListSearchResults->resize(panel);
+    for (QWidget *control : {static_cast<QWidget *>(mViewer), static_cast<QWidget *>(mListSearchResults)}) {
+        auto *locks = new platform::EdgeLockLayout(control->parentWidget(), panel);
+        locks->place(control, QRect(control->pos(), QSize(control->width(), panel.height())),
+                     platform::lockAll());
+    }
 }
 
 // =============================================================================================
@@ -395,6 +397,7 @@ void windowMain::onDatabaseLoaded() {
     if (mClosed || !mDdb) {
         return;
     }
+    emit storeLoaded();
     for (const TreeRows::Row &row : TreeRows::rootRows(mDdb->Items())) {
         const int index = mListCategories->addRow(row.text);
         mListCategories->setRowTag(index, row.tag);

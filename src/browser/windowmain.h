@@ -173,6 +173,8 @@ public:
     bool listCategories_KeyDown(int key);
 
 signals:
+    // The store has its whole tree in memory; the tree is filled next.
+    void storeLoaded();
     // The tree of the store is shown (the home page is up).
     void treeShown();
     // The viewer has finished loading a page (after the pending scroll was sent).
