@@ -162,6 +162,7 @@ void windowMain::Layout() {
 
 void windowMain::CreateControls() {
     auto *locks = new platform::EdgeLockLayout(mClient, kDesignSize);
+    mClientLocks = locks;
 
     // 1-5: the header and what sits in it.
     mRectHeader = new HeaderRectangle(mClient);

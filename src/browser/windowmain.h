@@ -90,6 +90,9 @@ public:
     LogoCanvas *canvasLogo() const { return mCanvasLogo; }
     // The hooks of the result list, for the search to bind its painting and selection to.
     RowListHandlers &listSearchResultsHandlers() { return mResultHandlers; }
+    // The locks of the controls placed on the client area. Placing a control again (in the
+    // coordinates of the design size, kDesignSize) moves it for good: the last placement wins.
+    platform::EdgeLockLayout *clientLocks() const { return mClientLocks; }
     // The one deferred re-render of the shown page while the user types; stops with the window.
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
@@ -210,6 +213,7 @@ private:
                                               const QRect &box);
 
     QWidget *mClient = nullptr;
+    platform::EdgeLockLayout *mClientLocks = nullptr;
     HeaderRectangle *mRectHeader = nullptr;
     QLabel *mLabelBreadcrumb = nullptr;
     QLabel *mLabelTitle = nullptr;

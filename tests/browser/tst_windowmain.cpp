@@ -15,6 +15,8 @@
 #include "platform/rowlist.h"
 #include "platform/unhandled.h"
 
+#include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -269,6 +271,57 @@ private slots:
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > ' button']"));
         window->HomeSearch1()->setSearchText(QString());
+    }
+
+    void aSecondChoiceDuringASwitchIsWhatStays() {
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);
+        const DocumentationObjectPtr reference = item(window, 1);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(controls);
+        QTest::qWait(100);
+        window->navigateTo(reference);
+        QTRY_COMPARE_WITH_TIMEOUT(window->lastSelected, reference, 5000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTRY_VERIFY(
+            evaluate(*window, QStringLiteral("document.body.innerText")).toString().contains("Reference"));
+    }
+
+    void editCommandsActOnThePage() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        browser::DocumentViewer *viewer = window->viewer();
+        window->activateWindow();
+        viewer->setFocus();
+        QTRY_VERIFY(viewer->focusProxy() && viewer->focusProxy()->hasFocus());
+        QVERIFY(!viewer->handleEditCommand(QStringLiteral("EditNothing")));
+        QVERIFY(viewer->handleEditCommand(QStringLiteral("EditSelectAll")));
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.getSelection().toString().length")).toInt() >
+                    100);
+        QVERIFY(viewer->handleEditCommand(QStringLiteral("EditCopy")));
+        QTRY_VERIFY(QApplication::clipboard()->text().contains(QLatin1String("Paragraph 1 of overview")));
+        // Clear deletes the selection; the page is not editable, so only the command is checked.
+        QVERIFY(viewer->handleEditCommand(QStringLiteral("EditClear")));
+    }
+
+    void aCancelledPrintDialogPrintsNothing() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        QVERIFY(window->buttonPrint()->isVisible());
+        bool dialogSeen = false;
+        cvxtest::whenModalAppears([&](QWidget *dialog) {
+            dialogSeen = true;
+            if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+                modal->reject();
+            }
+        });
+        QSignalSpy printed(window->viewer(), &QWebEngineView::printFinished);
+        window->printPage();
+        QVERIFY(dialogSeen);
+        QTest::qWait(100);
+        QCOMPARE(printed.count(), 0);
     }
 
     void sectionReportReachesTheWindow() {
