@@ -390,6 +390,20 @@ private slots:
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Reference")));
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+        QTRY_VERIFY(window->pages()->height() > 500);
+
+        // One of its sections, chosen while the results are shown: the page loads and scrolls there.
+        window->navigateTo(3);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_VERIFY(window->pages()->height() > 500);
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Properties")));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->scrollTarget, QStringLiteral("properties"));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(window->scrollTarget.isEmpty());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
     }
 
     void expandingASectionRowAddsNothing() {
