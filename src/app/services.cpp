@@ -1,11 +1,15 @@
 #include "app/services.h"
 
+#include "browser/windowmain.h"
 #include "databases/windowdatabases.h"
 #include "updater/versionchecker.h"
 
 namespace {
-// Opens a documentation browser window on a database file; the browser window connects here.
-void openBrowserWindow(const QString &) {}
+// Every opening makes a new window, also for a file that another window shows; each one
+// deletes itself when closed.
+void openBrowserWindow(const QString &path) {
+    (new browser::windowMain(path))->show();
+}
 } // namespace
 
 App::Services programServices() {

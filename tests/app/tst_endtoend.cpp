@@ -1,26 +1,47 @@
+#include "browser/docfixture.h"
 #include "common/localhttpserver.h"
 #include "common/modal.h"
 #include "common/testmain.h"
 #include "common/ziparchives.h"
 
 #include "app/services.h"
+#include "browser/windowmain.h"
 #include "controls/morvantabadge.h"
 #include "core/app.h"
 #include "core/serveraddress.h"
 #include "databases/windowdatabases.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 // The whole program from its start-up against a local server and a fresh data folder: the
-// manager lists the server's databases, downloads a missing one on Continue, opens it and
-// shows the reloaded listing.
+// manager lists the server's databases, downloads a missing one on Continue, opens it in a
+// browser window and shows the reloaded listing.
 class EndToEndTest : public QObject {
     Q_OBJECT
     cvxtest::LocalHttpServer mServer;
 
-public:
-    static QStringList opened;
+    static QByteArray documentationDatabase() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("docs.sqlite"));
+        cvxtest::writeStandardDocDatabase(path);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    static browser::windowMain *browserWindowOn(const QString &path) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *widget : windows) {
+            auto *window = qobject_cast<browser::windowMain *>(widget);
+            if (window && window->path == path && window->isVisible()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
 
 private slots:
     void initTestCase() {
@@ -34,9 +55,8 @@ private slots:
                          "\"filename\": \"charts-1.sqlite\", \"url\": \"" +
                              mServer.url(QStringLiteral("/dl/charts-1.zip")).toEncoded() + "\"}]}]");
         cvxtest::LocalHttpServer::Route archive;
-        archive.body =
-            cvxtest::makeZip({{QStringLiteral("charts-1.sqlite"), cvxtest::fakeDatabase(300000), true}});
-        archive.chunkBytes = 60000;
+        archive.body = cvxtest::makeZip({{QStringLiteral("charts-1.sqlite"), documentationDatabase(), true}});
+        archive.chunkBytes = 2048;
         archive.chunkDelayMs = 20;
         mServer.setRoute(QStringLiteral("/dl/charts-1.zip"), archive);
     }
@@ -59,7 +79,10 @@ private slots:
         QTest::mouseClick(manager->continueButton(), Qt::LeftButton);
         const QString expected =
             QDir(windowDatabases::defaultVersionsFolder()).filePath(QStringLiteral("charts-1.sqlite"));
-        QTRY_COMPARE(opened, QStringList{expected});
+        browser::windowMain *browserWindow = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((browserWindow = browserWindowOn(expected)) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(browserWindow->listCategories()->rowCount() == 3, 10000);
+        QCOMPARE(browserWindow->listCategories()->cellText(0), QStringLiteral("Guides"));
         QTRY_VERIFY(!manager->isLocked());
         QVERIFY(sawProgress);
         QVERIFY(QFileInfo::exists(expected));
@@ -67,20 +90,16 @@ private slots:
             mServer.requestedPaths().count(QStringLiteral("/updater/docsviewer/databases/releases.json")), 2);
         QCOMPARE(list->cellText(0, 2), QStringLiteral("Available Offline"));
         QVERIFY(boxes.texts.isEmpty());
+        QPointer<browser::windowMain> closing(browserWindow);
+        browserWindow->close();
+        QTRY_VERIFY(closing.isNull());
     }
 };
 
-QStringList EndToEndTest::opened;
-
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
-    App::Services services = programServices();
-    services.createDatabaseWindow = [] {
-        auto *window = new windowDatabases;
-        window->setOpener([](const QString &path) { EndToEndTest::opened << path; });
-        return window;
-    };
-    App app(argc, argv, services);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    App app(argc, argv, programServices());
     EndToEndTest test;
     return QTest::qExec(&test, argc, argv);
 }
