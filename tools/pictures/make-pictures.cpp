@@ -44,10 +44,14 @@ void drawMark(QPainter &p, const QRectF &box) {
     p.drawPath(mirror.map(left));
 }
 
+// On a white card, so that it reads on the accent-coloured sidebar as well as on white windows.
 QImage logo() {
     QImage image = canvas(640, 128);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(0, 0, 640, 128), 28, 28);
     drawMark(p, QRectF(8, 8, 112, 112));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(54);
