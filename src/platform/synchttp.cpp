@@ -1,6 +1,7 @@
 #include "platform/synchttp.h"
 
 #include "platform/errors.h"
+#include "platform/networkrules.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -16,11 +17,6 @@ namespace {
 QString tooLargeMessage(qint64 maxBodyBytes) {
     return QStringLiteral("The answer is larger than the %1 allowed.")
         .arg(QLocale::c().formattedDataSize(maxBodyBytes, 0));
-}
-
-// Errors below the content range mean the transfer itself broke: whatever arrived is incomplete.
-bool transferBroke(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
 } // namespace
@@ -85,9 +81,7 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs, qint64 maxBodyBytes) 
     const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
                           reply->error() == QNetworkReply::TimeoutError;
     // An error status still gives its answer; a transfer that broke off gives none.
-    if (transferBroke(reply->error()) ||
-        (reply->error() != QNetworkReply::NoError &&
-         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())) {
+    if (!isHttpAnswer(*reply)) {
         const QString message = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
         const int code = int(reply->error());
         reply->deleteLater();

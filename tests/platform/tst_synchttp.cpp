@@ -82,22 +82,19 @@ private slots:
     }
 
     // A body cut short is no answer, even after a 200 header.
-    void aConnectionDroppedMidBodyRaises() {
-        cvxtest::LocalHttpServer server;
-        cvxtest::LocalHttpServer::Route route;
-        route.body = QByteArray(5000, 'z');
-        route.dropAfterBytes = 1000;
-        server.setRoute(QStringLiteral("/cut"), route);
-        QVERIFY_THROWS_EXCEPTION(NetworkException, SyncHttp::get(server.url(QStringLiteral("/cut")), 5000));
+    void aBodyCutShortRaises_data() {
+        QTest::addColumn<bool>("dropped"); // else it stalls until the time-out
+        QTest::newRow("dropped") << true;
+        QTest::newRow("stalled") << false;
     }
-
-    void aBodyThatStallsTimesOut() {
+    void aBodyCutShortRaises() {
+        QFETCH(bool, dropped);
         cvxtest::LocalHttpServer server;
         cvxtest::LocalHttpServer::Route route;
         route.body = QByteArray(5000, 'z');
-        route.stallAfterBytes = 1000;
-        server.setRoute(QStringLiteral("/stall"), route);
-        QVERIFY_THROWS_EXCEPTION(NetworkException, SyncHttp::get(server.url(QStringLiteral("/stall")), 300));
+        (dropped ? route.dropAfterBytes : route.stallAfterBytes) = 1000;
+        server.setRoute(QStringLiteral("/cut"), route);
+        QVERIFY_THROWS_EXCEPTION(NetworkException, SyncHttp::get(server.url(QStringLiteral("/cut")), 300));
     }
 
     void silentServerTimesOut() {
