@@ -1,6 +1,7 @@
 #include "core/serveraddress.h"
 
-#include <QHostAddress>
+#include "platform/networkrules.h"
+
 #include <QUrl>
 
 namespace {
@@ -9,26 +10,13 @@ QString &overrideSlot() {
     return base;
 }
 
-bool isLoopbackHost(const QString &host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // The address in the environment when it is one the program may talk to; otherwise empty.
 QString environmentBase() {
     const QString value = qEnvironmentVariable("CVX_UPDATE_SERVER").trimmed();
     if (value.isEmpty()) {
         return {};
     }
-    const QUrl url(value, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool accepted =
-        url.isValid() && !url.host().isEmpty() &&
-        (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host())));
-    if (accepted) {
+    if (platform::isFetchableAddress(QUrl(value, QUrl::StrictMode))) {
         return value;
     }
     // Said once per value: the address is read for every request.

@@ -2,35 +2,14 @@
 
 #include "databases/zipunpacker.h"
 #include "platform/errors.h"
+#include "platform/networkrules.h"
 #include "platform/unhandled.h"
 
 #include <QDir>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <algorithm>
-
-namespace {
-
-bool isLoopbackHost(const QString &host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// Errors that come from the HTTP answer itself rather than from the connection.
-bool isHttpAnswer(QNetworkReply *reply) {
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
-        return false;
-    }
-    const int code = int(reply->error());
-    return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
-}
-
-} // namespace
 
 DownloadQueue::DownloadQueue(VersionsFolder folder, QObject *parent)
     : QObject(parent), mFolder(std::move(folder)) {
@@ -39,15 +18,6 @@ DownloadQueue::DownloadQueue(VersionsFolder folder, QObject *parent)
 
 DownloadQueue::~DownloadQueue() {
     releaseReply();
-}
-
-bool DownloadQueue::isAllowedAddress(const QUrl &url) {
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
 }
 
 QString DownloadQueue::lastSegment(const QString &url) {
@@ -92,7 +62,7 @@ void DownloadQueue::startNext() {
         const QUrl url(record->url);
         mArchive = std::make_unique<QTemporaryFile>(
             QDir(mFolder.path()).filePath(QStringLiteral(".download-XXXXXX")));
-        if (!isAllowedAddress(url) || !mFolder.ensureExists() || !mArchive->open()) {
+        if (!platform::isFetchableAddress(url) || !mFolder.ensureExists() || !mArchive->open()) {
             mArchive.reset();
             mQueue.pop_front();
             mStepping = true;
@@ -141,7 +111,7 @@ void DownloadQueue::onFinished() {
     disconnect(reply, nullptr, this, nullptr);
     mStepping = true;
     const VersionRecordPtr record = mQueue.front();
-    if (!isHttpAnswer(reply)) {
+    if (!platform::isHttpAnswer(*reply)) {
         const QString message = reply->error() == QNetworkReply::OperationCanceledError
                                     ? QStringLiteral("The server did not answer in time.")
                                     : reply->errorString();

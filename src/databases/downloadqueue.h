@@ -25,8 +25,6 @@ public:
     explicit DownloadQueue(VersionsFolder folder, QObject *parent = nullptr);
     ~DownloadQueue() override;
 
-    // Only https, or http to this machine, is ever requested.
-    static bool isAllowedAddress(const QUrl &url);
     // The last "/"-separated field of an address, as messages name the file.
     static QString lastSegment(const QString &url);
 

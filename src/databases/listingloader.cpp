@@ -17,12 +17,11 @@ QUrl ListingLoader::listingUrl(const QString &serverBase) {
 std::optional<std::vector<Product>> ListingLoader::fetchFromServer(QByteArray &body) const {
     platform::HttpResponse response;
     try {
-        response = platform::SyncHttp::get(mUrl, mTimeoutMs);
+        response = platform::SyncHttp::get(mUrl, mTimeoutMs, maxBytes);
     } catch (const platform::NetworkException &) {
         return std::nullopt;
     }
-    // The cap is judged on what arrived; the client holds at most this much plus one read.
-    if (response.status != 200 || response.body.isEmpty() || response.body.size() > maxBytes) {
+    if (response.status != 200 || response.body.isEmpty()) {
         return std::nullopt;
     }
     body = response.body;

@@ -124,6 +124,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent), mFolder
     buttonContinue->setBorderRadius(12);
     buttonContinue->setFocusPolicy(Qt::NoFocus);
     buttonContinue->setEnabled(false);
+    connect(buttonContinue, &MorvantaBadge::Opening, this, &windowDatabases::buttonContinue_Opening);
     connect(buttonContinue, &MorvantaBadge::Pressed, this,
             [this] { platform::guarded([&] { launchSelected(true); }); });
     connect(buttonContinue, &MorvantaBadge::MouseEnter, this,
@@ -171,6 +172,11 @@ void windowDatabases::showEvent(QShowEvent *event) {
 void windowDatabases::Event_Opening() {
     setTitlebar();
     reloadDatabases();
+}
+
+// Outside its rounded rectangle the badge shows the window's background.
+void windowDatabases::buttonContinue_Opening() {
+    buttonContinue->setAutoFillBackground(false);
 }
 
 void windowDatabases::closeEvent(QCloseEvent *event) {

@@ -58,6 +58,7 @@ protected:
 private:
     void Event_Opening();
     void setTitlebar() {}
+    void buttonContinue_Opening();
 
     // The list's hooks.
     bool paintCellBackground(platform::RowList &list, QPainter &g, int row, int column, QSize cell) override;

@@ -771,23 +771,32 @@ void RowList::paintDefaultDisclosure(QPainter &painter, int row, const QRect &bo
 
 // ---- input --------------------------------------------------------------------------------
 
-void RowList::mousePressEvent(QMouseEvent *event) {
-    setFocus(Qt::MouseFocusReason);
-    event->accept();
-    if (mHooks && mHooks->mouseDown(*this, *event)) {
-        return;
+int RowList::rowOfPress(QMouseEvent &event) {
+    event.accept();
+    if (mHooks && mHooks->mouseDown(*this, event)) {
+        return -1;
     }
-    if (event->button() != Qt::LeftButton) {
-        return;
+    if (event.button() != Qt::LeftButton) {
+        return -1;
     }
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event.position().toPoint();
     const int row = rowFromPoint(point);
     if (row < 0) {
-        return;
+        return -1;
     }
     const QRect box = disclosureBox(row);
     if (!box.isEmpty() && point.x() >= box.left() && point.x() <= box.right()) {
+        // A press on the chevron toggles its row, and so does the second press of a double press.
         setRowExpanded(row, !isRowExpanded(row));
+        return -1;
+    }
+    return row;
+}
+
+void RowList::mousePressEvent(QMouseEvent *event) {
+    setFocus(Qt::MouseFocusReason);
+    const int row = rowOfPress(*event);
+    if (row < 0) {
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -813,25 +822,10 @@ void RowList::mousePressEvent(QMouseEvent *event) {
 }
 
 void RowList::mouseDoubleClickEvent(QMouseEvent *event) {
-    event->accept();
-    if (mHooks && mHooks->mouseDown(*this, *event)) {
-        return;
+    const int row = rowOfPress(*event);
+    if (row >= 0) {
+        emit rowDoublePressed(row);
     }
-    if (event->button() != Qt::LeftButton) {
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    const int row = rowFromPoint(point);
-    if (row < 0) {
-        return;
-    }
-    const QRect box = disclosureBox(row);
-    if (!box.isEmpty() && point.x() >= box.left() && point.x() <= box.right()) {
-        // The second press of a quick double press on the chevron toggles again.
-        setRowExpanded(row, !isRowExpanded(row));
-        return;
-    }
-    emit rowDoublePressed(row);
 }
 
 void RowList::mouseReleaseEvent(QMouseEvent *event) {

@@ -163,6 +163,9 @@ private:
     };
 
     bool validRow(int row) const { return row >= 0 && row < rowCount(); }
+    // What both presses do first: offer the press to the hooks, then let a chevron toggle its row.
+    // Answers the row the press still acts on, or -1 when it has been used up.
+    int rowOfPress(QMouseEvent &event);
     const Row &rowAt(int index) const;
     Row &rowAt(int index);
     void flushBatch();

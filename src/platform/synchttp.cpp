@@ -1,8 +1,10 @@
 #include "platform/synchttp.h"
 
 #include "platform/errors.h"
+#include "platform/networkrules.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,7 +12,16 @@
 
 namespace platform {
 
-HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs) {
+namespace {
+
+QString tooLargeMessage(qint64 maxBodyBytes) {
+    return QStringLiteral("The answer is larger than the %1 allowed.")
+        .arg(QLocale::c().formattedDataSize(maxBodyBytes, 0));
+}
+
+} // namespace
+
+HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs, qint64 maxBodyBytes) {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -19,6 +30,32 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs) {
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The body is drained as it comes, so that a cap can stop it before it is all in memory.
+    QByteArray body;
+    bool tooLarge = false;
+    const bool capped = maxBodyBytes >= 0;
+    auto cutOff = [&] {
+        tooLarge = true;
+        reply->abort();
+    };
+    if (capped) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!tooLarge && announced.isValid() && announced.toLongLong() > maxBodyBytes) {
+                cutOff();
+            }
+        });
+    }
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (tooLarge) {
+            return;
+        }
+        body += capped ? reply->read(maxBodyBytes + 1 - body.size()) : reply->readAll();
+        if (capped && body.size() > maxBodyBytes) {
+            body.clear();
+            cutOff();
+        }
+    });
     // A server that accepts but never answers must not hold the program: bound the whole request too.
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -37,10 +74,14 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs) {
         throw NetworkException(QStringLiteral("The request was cancelled before the server answered."),
                                int(QNetworkReply::OperationCanceledError));
     }
+    if (tooLarge) {
+        reply->deleteLater();
+        throw NetworkException(tooLargeMessage(maxBodyBytes), int(QNetworkReply::OperationCanceledError));
+    }
     const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
                           reply->error() == QNetworkReply::TimeoutError;
-    if (reply->error() != QNetworkReply::NoError &&
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+    // An error status still gives its answer; a transfer that broke off gives none.
+    if (!isHttpAnswer(*reply)) {
         const QString message = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
         const int code = int(reply->error());
         reply->deleteLater();
@@ -48,7 +89,12 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs) {
     }
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = reply->readAll();
+    body += reply->readAll();
+    if (capped && body.size() > maxBodyBytes) {
+        reply->deleteLater();
+        throw NetworkException(tooLargeMessage(maxBodyBytes), int(QNetworkReply::OperationCanceledError));
+    }
+    response.body = body;
     reply->deleteLater();
     return response;
 }

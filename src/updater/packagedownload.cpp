@@ -1,8 +1,8 @@
 #include "updater/packagedownload.h"
 
 #include "platform/errors.h"
+#include "platform/networkrules.h"
 
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -25,24 +25,10 @@ QString PackageDownload::fileNameFor(const QString &address, bool useActualFilen
     return plainName.match(last).hasMatch() ? last : fallback;
 }
 
-bool PackageDownload::isAllowedAddress(const QUrl &url) {
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) {
-        return true;
-    }
-    if (scheme != QLatin1String("http")) {
-        return false;
-    }
-    const QString host = url.host().toLower();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
 bool PackageDownload::start(const QString &address, const QString &targetPath) {
     const QUrl url(address, QUrl::StrictMode);
-    if (!isAllowedAddress(url)) {
+    // Packages come over https only, or over http from this machine.
+    if (!platform::isFetchableAddress(url)) {
         return false;
     }
     cancel();

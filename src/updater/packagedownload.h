@@ -26,8 +26,6 @@ public:
     // The package's file name: the address's last "/" part when asked for and when it is a plain
     // file name, else "WindowsInstaller.exe".
     static QString fileNameFor(const QString &address, bool useActualFilename);
-    // Packages come over https only, or over http from this machine.
-    static bool isAllowedAddress(const QUrl &url);
 
     // Starts fetching `address` into `targetPath`. Returns false, and starts nothing, for an
     // address that may not be fetched. A file that cannot be written raises IOException.

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -211,8 +210,9 @@ void UpdaterWindow::createControls() {
         makeBadge(mCanvasTop, "buttonDownload", kDownload(), QRect(41, 350, 154, 32), downloadColor);
     mButtonCancel =
         makeBadge(mCanvasTop, "buttonCancel", kCancel(), QRect(41, 394, 154, 34), cancelStoredColor);
+    connect(mButtonDownload, &MorvantaBadge::Opening, this, &UpdaterWindow::buttonDownload_Opening);
+    connect(mButtonCancel, &MorvantaBadge::Opening, this, &UpdaterWindow::buttonCancel_Opening);
     for (MorvantaBadge *badge : {mButtonDownload, mButtonCancel}) {
-        badge->installEventFilter(this);
         connect(badge, &MorvantaBadge::MouseEnter, badge,
                 [badge] { badge->setCursor(Qt::PointingHandCursor); });
         connect(badge, &MorvantaBadge::MouseExit, badge, [badge] { badge->setCursor(Qt::ArrowCursor); });
@@ -302,20 +302,6 @@ void UpdaterWindow::showEvent(QShowEvent *event) {
         Event_Opening();
     }
     QDialog::showEvent(event);
-}
-
-// The badges' opening is their first show, which comes before their first paint.
-bool UpdaterWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Show) {
-        if (watched == mButtonDownload) {
-            mButtonDownload->removeEventFilter(this);
-            buttonDownload_Opening();
-        } else if (watched == mButtonCancel) {
-            mButtonCancel->removeEventFilter(this);
-            buttonCancel_Opening();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // A widget that fills no background of its own is transparent already.

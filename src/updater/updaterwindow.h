@@ -84,7 +84,6 @@ public slots:
 
 protected:
     void Event_Opening();
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

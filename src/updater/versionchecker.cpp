@@ -101,7 +101,7 @@ void VersionChecker::CheckForNewVersion(bool silent) {
     const int stage = app ? app->StageCode() : App::StageCodeFinal;
     platform::HttpResponse response;
     try {
-        response = platform::SyncHttp::get(QUrl(listAddress(stage)), RequestTimeoutMs);
+        response = platform::SyncHttp::get(QUrl(listAddress(stage)), RequestTimeoutMs, maxListBytes);
     } catch (const platform::NetworkException &error) {
         tellFailure(silent, error.message());
         return;
@@ -110,10 +110,6 @@ void VersionChecker::CheckForNewVersion(bool silent) {
     if (response.status != 200) {
         tellFailure(silent,
                     QStringLiteral("The update server answered with status %1.").arg(response.status));
-        return;
-    }
-    if (response.body.size() > maxListBytes) {
-        tellFailure(silent, QStringLiteral("The update list is too large."));
         return;
     }
     const QByteArray &body = response.body;

@@ -238,22 +238,6 @@ private slots:
         QVERIFY(mServer->requestedPaths().isEmpty());
     }
 
-    void addressRules_data() {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("https") << "https://updates.example/dl/a.zip" << true;
-        QTest::newRow("http loopback") << "http://127.0.0.1:8000/a.zip" << true;
-        QTest::newRow("http localhost") << "http://localhost/a.zip" << true;
-        QTest::newRow("http other loopback") << "http://127.5.0.1/a.zip" << true;
-        QTest::newRow("http elsewhere") << "http://10.0.0.1/a.zip" << false;
-        QTest::newRow("ftp") << "ftp://127.0.0.1/a.zip" << false;
-    }
-    void addressRules() {
-        QFETCH(QString, url);
-        QFETCH(bool, allowed);
-        QCOMPARE(DownloadQueue::isAllowedAddress(QUrl(url)), allowed);
-    }
-
     void oneRequestAtATime() {
         for (const char *name : {"a", "b", "c"}) {
             cvxtest::LocalHttpServer::Route route;

@@ -6,6 +6,7 @@
 #include "databases/versionrows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -265,6 +266,44 @@ private slots:
         const QStringList left =
             QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, cacheAfter.isEmpty() ? QStringList() : QStringList{QStringLiteral("releases.json")});
+    }
+
+    // A listing past the cap is cut off as soon as that shows; the cache stands in for it.
+    void aListingPastTheCapFallsBackToTheCache_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("chunkBytes");
+        QTest::newRow("unannounced") << false << 0;
+        QTest::newRow("announced, slowly") << true << 256 * 1024;
+        QTest::newRow("unannounced, slowly") << false << 1024 * 1024;
+    }
+    void aListingPastTheCapFallsBackToTheCache() {
+        QFETCH(bool, announced);
+        QFETCH(int, chunkBytes);
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.path());
+        const QByteArray goodCache =
+            "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
+        QFile cache(local.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(goodCache);
+        cache.close();
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route route;
+        route.body = "[" + QByteArray(ListingLoader::maxBytes + 8 * 1024 * 1024, ' ') + "]";
+        route.omitContentLength = !announced;
+        route.chunkBytes = chunkBytes;
+        route.chunkDelayMs = 10; // the whole body would take about a second at least
+        server.setRoute(listingPath, route);
+        QElapsedTimer timer;
+        timer.start();
+        const ListingLoader::Result result = ListingLoader(local, server.url(listingPath), 20000).load();
+        if (announced) {
+            QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        }
+        QVERIFY(result.available);
+        QCOMPARE(result.online, std::optional<bool>(false));
+        QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
+        QCOMPARE(readAll(local.cachePath()), goodCache);
     }
 
     void damagedCacheIsNoListing() {

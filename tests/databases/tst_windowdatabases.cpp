@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -158,6 +159,23 @@ private slots:
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         cvxtest::sendLeave(button);
         QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Continue opens with the window, and outside its rounded rectangle the window's blue shows.
+    void continueShowsTheWindowAtItsCorners() {
+        auto window = std::make_unique<windowDatabases>();
+        window->setVersionsFolder(mVersions);
+        QSignalSpy opening(window->continueButton(), &MorvantaBadge::Opening);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(opening.count(), 1);
+        MorvantaBadge *button = window->continueButton();
+        QVERIFY(!button->autoFillBackground());
+        const QImage picture = window->grab().toImage();
+        const QPoint corner = button->mapTo(window.get(), QPoint(0, 0));
+        QCOMPARE(picture.pixelColor(corner), QColor(0x25, 0x96, 0xBE));
+        QVERIFY(picture.pixelColor(corner + QPoint(button->width() / 2, button->height() / 2)) !=
+                QColor(0x25, 0x96, 0xBE));
     }
 
     void firstRunWithoutServerQuits() {

@@ -29,6 +29,74 @@ private slots:
         QCOMPARE(response.body, body);
     }
 
+    // Past the cap the answer is cut off when that shows, not once the server is done sending.
+    void aBodyPastTheCapIsCutOffEarly_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("chunkBytes");
+        QTest::newRow("announced") << true << 0;
+        QTest::newRow("unannounced") << false << 0;
+        QTest::newRow("announced, slowly") << true << 16 * 1024;
+        QTest::newRow("unannounced, slowly") << false << 16 * 1024;
+    }
+    void aBodyPastTheCapIsCutOffEarly() {
+        QFETCH(bool, announced);
+        QFETCH(int, chunkBytes);
+        constexpr qint64 cap = 64 * 1024;
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route route;
+        route.body = QByteArray(chunkBytes > 0 ? 4 * 1024 * 1024 : 8 * 1024 * 1024, 'x');
+        route.omitContentLength = !announced;
+        route.chunkBytes = chunkBytes;
+        route.chunkDelayMs = 20; // all of it would take over five seconds
+        server.setRoute(QStringLiteral("/big"), route);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            SyncHttp::get(server.url(QStringLiteral("/big")), 10000, cap);
+            QFAIL("an answer past the cap was accepted");
+        } catch (const NetworkException &e) {
+            QCOMPARE(e.message(), QStringLiteral("The answer is larger than the 64 KiB allowed."));
+        }
+        if (chunkBytes > 0) {
+            QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        }
+    }
+
+    void aBodyUpToTheCapIsWhole_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("announced") << true;
+        QTest::newRow("unannounced") << false;
+    }
+    void aBodyUpToTheCapIsWhole() {
+        QFETCH(bool, announced);
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route route;
+        route.body = QByteArray(1000, 'y');
+        route.omitContentLength = !announced;
+        route.chunkBytes = 300;
+        route.chunkDelayMs = 5;
+        server.setRoute(QStringLiteral("/exact"), route);
+        const HttpResponse response = SyncHttp::get(server.url(QStringLiteral("/exact")), 5000, 1000);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, route.body);
+    }
+
+    // A body cut short is no answer, even after a 200 header.
+    void aBodyCutShortRaises_data() {
+        QTest::addColumn<bool>("dropped"); // else it stalls until the time-out
+        QTest::newRow("dropped") << true;
+        QTest::newRow("stalled") << false;
+    }
+    void aBodyCutShortRaises() {
+        QFETCH(bool, dropped);
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route route;
+        route.body = QByteArray(5000, 'z');
+        (dropped ? route.dropAfterBytes : route.stallAfterBytes) = 1000;
+        server.setRoute(QStringLiteral("/cut"), route);
+        QVERIFY_THROWS_EXCEPTION(NetworkException, SyncHttp::get(server.url(QStringLiteral("/cut")), 300));
+    }
+
     void silentServerTimesOut() {
         cvxtest::LocalHttpServer server;
         cvxtest::LocalHttpServer::Route silent;

@@ -62,28 +62,21 @@ private slots:
         QCOMPARE(PackageDownload::fileNameFor(address, actual), name);
     }
 
-    void addresses_data() {
+    // An address the program may not ask is never requested and leaves nothing behind.
+    void refusedAddressesStartNothing_data() {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("https") << "https://updates.example.com/a.exe" << true;
-        QTest::newRow("http loopback") << "http://127.0.0.1:9/a.exe" << true;
-        QTest::newRow("http localhost") << "http://localhost/a.exe" << true;
-        QTest::newRow("http elsewhere") << "http://updates.example.com/a.exe" << false;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("data") << "data:text/plain,x" << false;
-        QTest::newRow("ftp") << "ftp://updates.example.com/a.exe" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("http elsewhere") << "http://updates.example.com/a.exe";
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("data") << "data:text/plain,x";
+        QTest::newRow("ftp") << "ftp://updates.example.com/a.exe";
+        QTest::newRow("empty") << "";
     }
-    void addresses() {
+    void refusedAddressesStartNothing() {
         QFETCH(QString, address);
-        QFETCH(bool, allowed);
-        QCOMPARE(PackageDownload::isAllowedAddress(QUrl(address)), allowed);
         PackageDownload download;
-        if (!allowed) {
-            QVERIFY(!download.start(address, target()));
-            QVERIFY(!download.isRunning());
-            QVERIFY(folderEntries().isEmpty());
-        }
+        QVERIFY(!download.start(address, target()));
+        QVERIFY(!download.isRunning());
+        QVERIFY(folderEntries().isEmpty());
     }
 
     void aWholeAnswerIsKept() {

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,6 +121,29 @@ private slots:
         QCOMPARE(picture.pixelColor(48, 352), QColor(0x00, 0x6B, 0xBF));
         QCOMPARE(picture.pixelColor(48, 397), QColor(0xDC, 0x35, 0x45));
         QCOMPARE(window->buttonCancel()->BackgroundColor()->light, QColor(0xDC, 0x35, 0x45));
+    }
+
+    // The Cancel colour is set when the badge opens, before it is first drawn, not at construction.
+    void cancelTakesItsColourWhenItOpens() {
+        UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"), QString(),
+                             packageUrl(QStringLiteral("S.exe")), appName, QImage(), mFolder.path(), true);
+        QCOMPARE(window.buttonCancel()->BackgroundColor()->light, QColor(0x66, 0x66, 0x66));
+        QSignalSpy opening(window.buttonCancel(), &MorvantaBadge::Opening);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(opening.count(), 1);
+        QCOMPARE(window.buttonCancel()->BackgroundColor()->light, QColor(0xDC, 0x35, 0x45));
+        QCOMPARE(window.buttonCancel()->BackgroundColor()->dark, QColor(0xDC, 0x35, 0x45));
+        QCOMPARE(window.buttonDownload()->BackgroundColor()->light, QColor(0x00, 0x6B, 0xBF));
+        for (MorvantaBadge *badge : {window.buttonDownload(), window.buttonCancel()}) {
+            QVERIFY(!badge->autoFillBackground());
+        }
+        // The blue column shows at the badges' corners.
+        const QImage picture = window.grab().toImage();
+        QCOMPARE(picture.pixelColor(window.buttonDownload()->mapTo(&window, QPoint(0, 0))),
+                 QColor(0x25, 0x96, 0xBE));
+        QCOMPARE(picture.pixelColor(window.buttonCancel()->mapTo(&window, QPoint(0, 0))),
+                 QColor(0x25, 0x96, 0xBE));
     }
 
     void fillFirst_data() {

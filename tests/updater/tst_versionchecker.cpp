@@ -6,6 +6,7 @@
 #include "updater/updaterwindow.h"
 #include "updater/versionchecker.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 namespace {
@@ -157,6 +158,34 @@ private slots:
                          qPrintable(outcome.messages[0]));
             }
         }
+    }
+
+    // However it comes, a list past the cap is cut off and the check reports that it could not be made.
+    void aListPastTheCapIsAFailedCheck_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("chunkBytes");
+        QTest::newRow("unannounced") << false << 0;
+        QTest::newRow("announced, slowly") << true << 64 * 1024;
+        QTest::newRow("unannounced, slowly") << false << 128 * 1024;
+    }
+    void aListPastTheCapIsAFailedCheck() {
+        QFETCH(bool, announced);
+        QFETCH(int, chunkBytes);
+        cvxtest::LocalHttpServer::Route route;
+        route.body = list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>") + "<!--" +
+                          QByteArray(4 * VersionChecker::maxListBytes, 'x') + "-->");
+        route.omitContentLength = !announced;
+        route.chunkBytes = chunkBytes;
+        route.chunkDelayMs = 10;
+        mServer.setRoute(listPath, route);
+        QElapsedTimer timer;
+        timer.start();
+        const Outcome outcome = check(false);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(outcome.offers.isEmpty());
+        QCOMPARE(outcome.messages,
+                 QStringList{QStringLiteral("Unable to check for updates of Cendrivox Documentation Viewer. "
+                                            "The answer is larger than the 1 MiB allowed.")});
     }
 
     void unreachableServerSaysTheCheckFailedUnlessSilent() {

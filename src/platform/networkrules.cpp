@@ -1,0 +1,37 @@
+#include "platform/networkrules.h"
+
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace platform {
+
+bool isLoopbackHost(const QString &host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isFetchableAddress(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+bool isHttpAnswer(const QNetworkReply &reply) {
+    if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        return false;
+    }
+    // The content and server ranges are what an error status reads as; the rest broke the transfer.
+    const QNetworkReply::NetworkError error = reply.error();
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace platform
