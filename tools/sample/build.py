@@ -3,9 +3,10 @@
 update list from the page sources beside this script.
 
 Each source folder holds pages.json (the tree: id, name, parent, file) and one HTML fragment per
-page. Every <h2> of a page is a section: the builder gives it the anchor id the viewer derives
-from its title (lower-cased, spaces to "-") and lists it in the page's table of contents. <h3> titles get
-anchors too, but no entries of their own.
+page. Every <h2> of a page is a section: the builder puts an anchor before it with the id the viewer
+derives from its title (lower-cased, spaces to "-") and lists it in the page's table of contents.
+<h3> titles get anchors too, but no entries of their own. The viewer follows the scroll through
+those anchors (a elements), so a section's id sits on its anchor, not on its heading.
 
     build.py OUTPUT_FOLDER BASE_URL
 """
@@ -50,9 +51,10 @@ def page_content(fragment):
         title = html.unescape(re.sub(r"<[^>]+>", "", inner)).strip()
         if level == "2":
             toc[title] = None
-        return '<h%s id="%s">%s</h%s>' % (level, html.escape(section_id(title), quote=True), inner, level)
+        return '<a id="%s"></a><h%s>%s</h%s>' % (html.escape(section_id(title), quote=True), level, inner, level)
 
-    content = HEADING.sub(anchor, fragment)
+    # The page template leaves the body unpadded; the pages bring their own margins.
+    content = '<div class="container-fluid py-3">' + HEADING.sub(anchor, fragment) + "</div>"
     return content, toc
 
 
