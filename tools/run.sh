@@ -22,6 +22,8 @@ site=build-release/sample-site
 rm -rf "$site"
 python3 tools/sample/build.py "$site" "$base"
 
+# The local server is never reached through a proxy: not by the readiness probe, not by the program.
+export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}"
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
@@ -31,7 +33,6 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}"
 status=0
 CVX_UPDATE_SERVER="$base" "$program" "$@" || status=$?
 exit "$status"

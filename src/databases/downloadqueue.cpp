@@ -72,10 +72,10 @@ void DownloadQueue::startNext() {
         }
         mWriteFailed = false;
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        platform::askBeforeRedirects(request);
         request.setTransferTimeout(mTimeoutMs);
         QNetworkReply *reply = mNetwork.get(request);
+        platform::followOnlyFetchableRedirects(reply);
         reply->setReadBufferSize(4 << 20);
         mReply = reply;
         connect(reply, &QNetworkReply::readyRead, this, &DownloadQueue::onReadyRead);
@@ -111,6 +111,15 @@ void DownloadQueue::onFinished() {
     disconnect(reply, nullptr, this, nullptr);
     mStepping = true;
     const VersionRecordPtr record = mQueue.front();
+    // A redirect elsewhere is this record's failure, as an address that may not be fetched is.
+    if (platform::wasRedirectRefused(*reply)) {
+        mQueue.pop_front();
+        mArchive.reset();
+        platform::guarded([&] { emit downloadFailed(record, lastSegment(record->url)); });
+        mStepping = false;
+        startNext();
+        return;
+    }
     if (!platform::isHttpAnswer(*reply)) {
         const QString message = reply->error() == QNetworkReply::OperationCanceledError
                                     ? QStringLiteral("The server did not answer in time.")

@@ -34,6 +34,10 @@ QString textForm(const QJsonValue &value) {
     if (value.isBool()) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     }
+    // A null has the empty text form; one such entry must not cost the whole listing.
+    if (value.isNull()) {
+        return QString();
+    }
     throw Unusable{};
 }
 

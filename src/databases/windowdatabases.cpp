@@ -383,6 +383,8 @@ void windowDatabases::listVersions_RowExpanded(int row) {
 
 void windowDatabases::listVersions_RowCollapsed(int row) {
     QTimer::singleShot(1, this, [this, row] { onRowCollapsed(row); });
+    // The list drops the version rows without reporting it; selected ones leave Continue behind.
+    listVersions_SelectionChanged();
 }
 
 void windowDatabases::onRowCollapsed(int row) {

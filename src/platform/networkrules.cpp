@@ -34,4 +34,31 @@ bool isHttpAnswer(const QNetworkReply &reply) {
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+namespace {
+const char *const refusedRedirect = "cvxRefusedRedirect";
+}
+
+void askBeforeRedirects(QNetworkRequest &request) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+void followOnlyFetchableRedirects(QNetworkReply *reply) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        const bool fromHttps =
+            reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        const bool toHttps = target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        if (isFetchableAddress(target) && (toHttps || !fromHttps)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        reply->setProperty(refusedRedirect, true);
+        reply->abort();
+    });
+}
+
+bool wasRedirectRefused(const QNetworkReply &reply) {
+    return reply.property(refusedRedirect).toBool();
+}
+
 } // namespace platform

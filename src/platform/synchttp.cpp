@@ -24,10 +24,11 @@ QString tooLargeMessage(qint64 maxBodyBytes) {
 HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs, qint64 maxBodyBytes) {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    askBeforeRedirects(request);
     request.setTransferTimeout(qMax(1, timeoutMs));
 
     QNetworkReply *reply = manager.get(request);
+    followOnlyFetchableRedirects(reply);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The body is drained as it comes, so that a cap can stop it before it is all in memory.
@@ -77,6 +78,11 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs, qint64 maxBodyBytes) 
     if (tooLarge) {
         reply->deleteLater();
         throw NetworkException(tooLargeMessage(maxBodyBytes), int(QNetworkReply::OperationCanceledError));
+    }
+    if (wasRedirectRefused(*reply)) {
+        reply->deleteLater();
+        throw NetworkException(QStringLiteral("The server redirected to an address that is not allowed."),
+                               int(QNetworkReply::InsecureRedirectError));
     }
     const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
                           reply->error() == QNetworkReply::TimeoutError;

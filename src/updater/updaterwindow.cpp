@@ -35,6 +35,7 @@ const QString appNamePlaceholder = QStringLiteral("%AppName%");
 const QString pathPlaceholder = QStringLiteral("%path%");
 // Rectangle2 lies at window x 235: the label's window position 255, 206 is 20, 206 in it.
 const QRect downloadLabelFrame(20, 206, 327, 43);
+constexpr int textGapAboveBar = 4;
 
 // The platform's lookup answers the key itself when it has no translation.
 QString localized(const char *name, const QString &english) {
@@ -388,11 +389,13 @@ bool UpdaterWindow::LaunchInstaller(const QString &path) {
     const QString text =
         outcome == platform::PackageLauncher::Outcome::NoAnswer ? kOpenNoAnswer() : kOpenError();
     mDownloadLabel->setText(fillFirst(text, pathPlaceholder, QDir::toNativeSeparators(path)));
-    // A long path needs more lines than the label has: grow it upwards, away from the bar.
+    // The stored frame reaches into the bar; a path needs more lines than it has. Grow the
+    // label upwards so that its last line ends above the bar.
     const QRect frame = mDownloadLabel->geometry();
     const int needed = mDownloadLabel->heightForWidth(frame.width());
-    if (needed > frame.height()) {
-        mDownloadLabel->setGeometry(frame.left(), frame.bottom() + 1 - needed, frame.width(), needed);
+    const int barTop = mDownloadProgress->y() - textGapAboveBar;
+    if (frame.top() + needed > barTop) {
+        mDownloadLabel->setGeometry(frame.left(), qMax(0, barTop - needed), frame.width(), needed);
     }
     return false;
 }

@@ -114,6 +114,36 @@ private slots:
         delete mDir;
     }
 
+    // A redirect is followed only to an address the program may fetch; 0.0.0.0 reaches this
+    // machine but is no loopback name, so following it would be an http fetch from elsewhere.
+    void redirectsOnlyWhereTheProgramMayFetch_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("not loopback") << "0.0.0.0" << false;
+    }
+    void redirectsOnlyWhereTheProgramMayFetch() {
+        QFETCH(QString, host);
+        QFETCH(bool, followed);
+        const QByteArray database = cvxtest::fakeDatabase(5000, 'r');
+        serve(QStringLiteral("moved.zip"), cvxtest::makeZip({{QStringLiteral("r.sqlite"), database, true}}));
+        cvxtest::LocalHttpServer::Route route;
+        route.status = 302;
+        route.headers = {
+            {"Location",
+             QStringLiteral("http://%1:%2/dl/moved.zip").arg(host).arg(mServer->port()).toUtf8()}};
+        mServer->setRoute(QStringLiteral("/dl/r.zip"), route);
+        const QStringList events = run({record(QStringLiteral("r.sqlite"), QStringLiteral("r.zip"))});
+        if (followed) {
+            QCOMPARE(events, (QStringList{"ok r.sqlite", "finished"}));
+            QCOMPARE(readAll(QDir(mVersions).filePath(QStringLiteral("r.sqlite"))), database);
+        } else {
+            QCOMPARE(events, (QStringList{"download r.zip", "finished"}));
+            QVERIFY(!mServer->requestedPaths().contains(QStringLiteral("/dl/moved.zip")));
+            QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
+        }
+    }
+
     void downloadsWithProgress() {
         const QByteArray database = cvxtest::fakeDatabase(200000, 'a');
         cvxtest::LocalHttpServer::Route route;

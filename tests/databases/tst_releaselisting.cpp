@@ -83,6 +83,32 @@ private slots:
         QCOMPARE(entries[0].second->filename, QStringLiteral("c.sqlite"));
     }
 
+    // "name" may be any JSON value; the product is named by its text form.
+    void namesInTheirTextForm_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text") << "\"Charts\""
+                              << "Charts";
+        QTest::newRow("number") << "2024"
+                                << "2024";
+        QTest::newRow("true") << "true"
+                              << "true";
+        QTest::newRow("null") << "null"
+                              << "";
+    }
+    void namesInTheirTextForm() {
+        QFETCH(QString, json);
+        QFETCH(QString, name);
+        const QByteArray text =
+            "[" + product(json, {version("1", "2025-01-01", "a.sqlite")}) + "," +
+            product(QStringLiteral("\"Other\""), {version("1", "2025-01-01", "b.sqlite")}) + "]";
+        const auto products = ReleaseListing::parse(text, folder());
+        QVERIFY(products);
+        QCOMPARE(products->size(), size_t(2));
+        QCOMPARE(products->at(0).name, name);
+        QCOMPARE(products->at(0).versions->representative()->name, name);
+    }
+
     void unsafeFileNamesAreDropped_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("climbs out") << "../evil.sqlite";

@@ -354,6 +354,23 @@ private slots:
         QTRY_COMPARE(list->scrollPosition(), 0);
     }
 
+    // Collapsing a product takes its selected version rows with it, and Continue goes with them.
+    void collapsingDropsTheSelectionAndContinue() {
+        auto window = openWindow();
+        platform::RowList *list = window->versionList();
+        list->setRowExpanded(0, true);
+        clickRow(*window, 2);
+        QVERIFY(window->continueButton()->isEnabled());
+        const QRect chevron = list->disclosureBox(0).translated(list->rowRect(0).topLeft());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, chevron.center());
+        QVERIFY(!list->isRowExpanded(0));
+        QCOMPARE(list->selectedRowCount(), 0);
+        QVERIFY(!window->continueButton()->isEnabled());
+        window->launchSelected(true);
+        QVERIFY(mOpened.isEmpty());
+        QVERIFY(!window->isLocked());
+    }
+
     void deleteFromTheMenu() {
         place(QStringLiteral("r3.sqlite"));
         place(QStringLiteral("charts.sqlite"));

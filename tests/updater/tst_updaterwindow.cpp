@@ -284,6 +284,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("installer") << "Setup-1.0.18.exe";
         QTest::newRow("zip") << "update.zip";
+        QTest::newRow("long name")
+            << "Cendrivox-Documentation-Viewer-Setup-1.0.18-x86_64-with-debug-symbols.exe";
     }
     void aRefusedHandOffKeepsThePackage() {
         QFETCH(QString, name);
@@ -296,6 +298,10 @@ private slots:
         QTRY_VERIFY(window->DownloadLabel()->text().startsWith(
             QStringLiteral("The update package could not be opened.")));
         QVERIFY(window->DownloadLabel()->text().contains(path));
+        // However many lines the path takes, they all end above the bar.
+        const QLabel *label = window->DownloadLabel();
+        QVERIFY(label->y() >= 0);
+        QVERIFY(label->y() + label->heightForWidth(label->width()) <= window->DownloadProgress()->y());
         QVERIFY(window->isVisible());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
