@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEnginePage>
+
+namespace browser {
+
+enum class LinkDecision { Allow, Cancel, OpenExternally };
+
+// What the viewer does with a navigation: its own pages and everything inside a sub-frame load
+// in place; any other main-frame navigation is cancelled, and a web or mail link that the user
+// clicked opens in the system's handler instead.
+class LinkPolicy {
+public:
+    static LinkDecision decide(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
+                               bool userInitiated);
+};
+
+} // namespace browser

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace browser {
+
+// Builds the page that the viewer shows from a node's stored HTML, and the scripts that the
+// window runs in it. Pure text work: no browser is involved.
+class PageAssembler {
+public:
+    // The page theme: for "Auto" the system's mode now, otherwise the mode lower-cased.
+    static QString themeValue(const QString &colorMode, bool systemDark);
+
+    // The whole page: the template with the five libraries in its header, the content followed by
+    // the page's own scripts, and the marking script when searchText is not empty. The content
+    // goes in last, so placeholder texts inside it stay as they are.
+    static QByteArray assemble(const QByteArray &contentUtf8, const QString &themeValue,
+                               const QString &searchText);
+
+    // Window-to-page scripts; every text in them is a JavaScript string literal.
+    static QString scrollToSectionScript(const QString &id);
+    static QString backToTopScript();
+    static QString themeScript(const QString &theme);
+
+    // The marking options: the search text split at every "," (pieces untrimmed, empty ones
+    // kept), safe to place inside a script element.
+    static QByteArray markOptionsJson(const QString &searchText);
+    static QStringList searchKeywords(const QString &searchText);
+
+    // text as a double-quoted JavaScript literal that is also safe inside HTML script elements.
+    static QString javaScriptStringLiteral(const QString &text);
+    // text escaped for an HTML attribute value in double quotes.
+    static QString htmlAttributeValue(const QString &text);
+
+    // The id of the page's top anchor, which the page reports at its very top.
+    static QString topAnchorId();
+};
+
+} // namespace browser

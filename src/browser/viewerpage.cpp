@@ -1,0 +1,131 @@
+#include "browser/viewerpage.h"
+
+#include "browser/linkpolicy.h"
+#include "browser/pagehost.h"
+#include "browser/weblibraries.h"
+#include "core/app.h"
+#include "platform/desktop.h"
+#include "platform/unhandled.h"
+
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace browser {
+
+namespace {
+
+const QString kHostObjectName = QStringLiteral("morvantaHost");
+
+// Calls made before the channel is up are queued and sent in their order once it is.
+const char kHostShim[] = R"JS(
+(function () {
+  if (window.morvantaHost) { return; }
+  var host = null;
+  var queue = [];
+  var connecting = false;
+  window.morvantaHost = function (name) {
+    var args = Array.prototype.slice.call(arguments, 1);
+    if (host) { host.request(String(name), args); } else { queue.push([String(name), args]); }
+    return '';
+  };
+  function connect() {
+    if (host || connecting || typeof qt === 'undefined' || !qt.webChannelTransport) { return; }
+    connecting = true;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      host = channel.objects.morvantaHost;
+      var pending = queue;
+      queue = [];
+      pending.forEach(function (call) { host.request(call[0], call[1]); });
+    });
+  }
+  connect();
+  document.addEventListener('DOMContentLoaded', connect);
+  window.addEventListener('load', connect);
+})();
+)JS";
+
+// Owned by the page that uses it, so every window has its own and nothing outlives the page.
+QWebEngineProfile *createProfile() {
+    auto *profile = new QWebEngineProfile();
+    profile->setHttpUserAgent(ViewerPage::userAgent());
+    return profile;
+}
+
+} // namespace
+
+ViewerPage::ViewerPage(QObject *parent) : QWebEnginePage(createProfile(), parent) {
+    // Children are deleted after the page itself is gone, which is the order the engine needs.
+    profile()->setParent(this);
+    installHostBridge();
+    connect(this, &QWebEnginePage::newWindowRequested, this, &ViewerPage::onNewWindowRequested);
+}
+
+ViewerPage::~ViewerPage() = default;
+
+QString ViewerPage::userAgent() {
+    return QStringLiteral("MorvantaDocsViewer %1.%2.%3 (BUILD %4)")
+        .arg(App::MajorVersion)
+        .arg(App::MinorVersion)
+        .arg(App::BugVersion)
+        .arg(App::NonReleaseVersion);
+}
+
+void ViewerPage::installHostBridge() {
+    mHost = new PageHost(this);
+    connect(mHost, &PageHost::javaScriptRequest, this,
+            [this](const QString &name, const QVariantList &args) { handleJavaScriptRequest(name, args); });
+    auto *channel = new QWebChannel(this);
+    channel->registerObject(kHostObjectName, mHost);
+    setWebChannel(channel, QWebEngineScript::MainWorld);
+
+    QWebEngineScript script;
+    script.setName(kHostObjectName);
+    script.setSourceCode(QString::fromUtf8(WebLibraries::webChannelJs()) + QString::fromUtf8(kHostShim));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    scripts().insert(script);
+}
+
+QString ViewerPage::handleJavaScriptRequest(const QString &name, const QVariantList &args) {
+    emit javaScriptRequest(name, args);
+    if (name == QLatin1String("currentSection") && !args.isEmpty()) {
+        emit sectionReported(args.first().toString());
+    }
+    return QString();
+}
+
+bool ViewerPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    const LinkDecision decision =
+        LinkPolicy::decide(url, type, isMainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
+    if (decision == LinkDecision::OpenExternally) {
+        platform::guarded([&] { platform::Desktop::openUrl(url); });
+    }
+    return decision == LinkDecision::Allow;
+}
+
+QWebEnginePage *ViewerPage::createWindow(WebWindowType) {
+    return nullptr;
+}
+
+void ViewerPage::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
+    const QUrl url = request.requestedUrl();
+    switch (LinkPolicy::decide(url, NavigationTypeLinkClicked, true, request.isUserInitiated())) {
+    case LinkDecision::OpenExternally:
+        platform::guarded([&] { platform::Desktop::openUrl(url); });
+        break;
+    case LinkDecision::Allow:
+        // A local page asked for in a new window is shown here: the viewer has no other window.
+        if (request.isUserInitiated()) {
+            load(url);
+        }
+        break;
+    case LinkDecision::Cancel:
+        break;
+    }
+}
+
+} // namespace browser

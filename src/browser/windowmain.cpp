@@ -1,0 +1,1095 @@
+#include "browser/windowmain.h"
+
+#include "animation/morvantaanimatorcontainer.h"
+#include "animation/morvantaanimatorcontrol.h"
+#include "animation/morvantaanimatorkeyframe.h"
+#include "browser/categorytreepainter.h"
+#include "browser/documentviewer.h"
+#include "browser/headerrectangle.h"
+#include "browser/homesearch.h"
+#include "browser/logocanvas.h"
+#include "browser/pageassembler.h"
+#include "browser/pagefile.h"
+#include "browser/pageloader.h"
+#include "browser/treerows.h"
+#include "browser/viewerpage.h"
+#include "browser/windowbounds.h"
+#include "controls/icons/morvantafontawesome.h"
+#include "controls/icons/morvantasvg.h"
+#include "controls/morvantacolors.h"
+#include "controls/morvantamaterialiconsbutton.h"
+#include "core/app.h"
+#include "core/docstore/documentationdatabase.h"
+#include "core/mainmenubar.h"
+#include "core/settings/settingskit.h"
+#include "core/windowabout.h"
+#include "platform/darkmode.h"
+#include "platform/deferred.h"
+#include "platform/desktop.h"
+#include "platform/edgelocks.h"
+#include "platform/errors.h"
+#include "platform/rowlist.h"
+#include "platform/unhandled.h"
+#include "platform/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+namespace browser {
+
+using animation::MorvantaAnimator;
+using animation::MorvantaAnimatorControl;
+using animation::MorvantaAnimatorKeyframe;
+using core::DocumentationObjectPtr;
+using platform::EdgeLock;
+using platform::EdgeLocks;
+
+namespace {
+
+SettingsKit *settingsOverride = nullptr;
+bool settingsOverridden = false;
+
+const QColor accent(0x25, 0x96, 0xBE);
+const QString panelSwitchName = QStringLiteral("panelSwitch");
+const QString visitText = QStringLiteral("Visit cendrivox.com");
+const QUrl makerSite(QStringLiteral("https://www.cendrivox.com/"));
+
+constexpr EdgeLocks lockLTR = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right;
+constexpr EdgeLocks lockLTB = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Bottom;
+constexpr EdgeLocks lockTR = EdgeLocks(EdgeLock::Top) | EdgeLock::Right;
+
+void setTextColor(QLabel *label, const QColor &color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// Database, node and file names are shown as they are, never read as markup.
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int pointSize, bool bold,
+                  const QColor &color) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = label->font();
+    if (pointSize > 0) {
+        font.setPointSize(pointSize);
+    }
+    font.setBold(bold);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
+}
+
+// Places a control of a page of the panel, given in window coordinates.
+QRect inPanel(const QRect &windowRect) {
+    return windowRect.translated(-234, -43);
+}
+
+} // namespace
+
+// =============================================================================================
+// Construction and layout
+// =============================================================================================
+
+windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWindow(parent), path(databasePath) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("windowMain"));
+    Layout();
+    CreateControls();
+    platform::WindowRegistry::instance().track(this);
+    Event_Opening();
+}
+
+windowMain::~windowMain() {
+    stopEverything();
+}
+
+void windowMain::setSettingsStoreForTesting(SettingsKit *store) {
+    settingsOverride = store;
+    settingsOverridden = store != nullptr;
+}
+
+BrowserSettings windowMain::settings() const {
+    if (settingsOverridden) {
+        return BrowserSettings(settingsOverride);
+    }
+    return BrowserSettings(App::instance() ? App::instance()->settings() : nullptr);
+}
+
+void windowMain::Layout() {
+    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setMenuBar(MainMenuBar::instance().createFor(this));
+    mClient = new QWidget(this);
+    mClient->setObjectName(QStringLiteral("client"));
+    mClient->installEventFilter(this);
+    setCentralWidget(mClient);
+    mClient->setMinimumSize(kMinimumSize);
+    mClient->setMaximumSize(kMaximumSize);
+    const int bar = menuBar()->sizeHint().height();
+    resize(qMax(kDesignSize.width(), kMinimumSize.width()),
+           qMax(kDesignSize.height(), kMinimumSize.height()) + bar);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    if (layout()) {
+        layout()->activate();
+    }
+}
+
+void windowMain::CreateControls() {
+    auto *locks = new platform::EdgeLockLayout(mClient, kDesignSize);
+
+    // 1-5: the header and what sits in it.
+    mRectHeader = new HeaderRectangle(mClient);
+    mRectHeader->setObjectName(QStringLiteral("rectHeader"));
+    mRectHeader->setFillColor(QColor(0xEE, 0xEE, 0xEE));
+    locks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
+    auto *headerLocks = new platform::EdgeLockLayout(mRectHeader, QSize(653, 43));
+
+    mLabelBreadcrumb = makeLabel(mRectHeader, QStringLiteral("labelBreadcrumb"), QStringLiteral("Home"), 10,
+                                 true, QColor(0x22, 0x22, 0x22));
+    headerLocks->place(mLabelBreadcrumb, 0, 20, 653, 20, lockLTR);
+    mLabelTitle = makeLabel(mRectHeader, QStringLiteral("labelTitle"), QStringLiteral("Untitled"), 0, true,
+                            QColor(0x00, 0x00, 0x01));
+    headerLocks->place(mLabelTitle, 0, 0, 653, 20, lockLTR);
+
+    mButtonSettings = new MorvantaMaterialIconsButton(mRectHeader);
+    mButtonSettings->setObjectName(QStringLiteral("buttonSettings"));
+    headerLocks->place(mButtonSettings, 852 - 233, 9, 24, 24, lockTR);
+    mButtonPrint = new MorvantaMaterialIconsButton(mRectHeader);
+    mButtonPrint->setObjectName(QStringLiteral("buttonPrint"));
+    headerLocks->place(mButtonPrint, 824 - 233, 9, 24, 24, lockTR);
+    for (MorvantaMaterialIconsButton *button : {mButtonSettings, mButtonPrint}) {
+        button->setBackgroundColor(platform::ColorGroup(QColor(0x34, 0x89, 0xDB)));
+        button->setBackgroundColorHover(platform::ColorGroup(QColor(0x56, 0xA3, 0xE9)));
+        button->setBorderRadius(8);
+        button->setPadding(8);
+        button->setDefault(false);
+        button->setCancel(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    mButtonPrint->setVisible(false);
+    connect(mButtonSettings, &MorvantaMaterialIconsButton::Opening, this,
+            [this] { buttonSettings_Opening(); });
+    connect(mButtonSettings, &MorvantaMaterialIconsButton::Pressed, this,
+            [this] { showSettingsMenu(QCursor::pos()); });
+    connect(mButtonPrint, &MorvantaMaterialIconsButton::Opening, this, [this] { buttonPrint_Opening(); });
+    connect(mButtonPrint, &MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
+
+    // 6: the category tree.
+    mListCategories = new platform::RowList(mClient);
+    mListCategories->setObjectName(QStringLiteral("listCategories"));
+    mListCategories->setColumnCount(1);
+    mListCategories->setRowHeight(28);
+    mListCategories->setFrameShape(QFrame::NoFrame);
+    mListCategories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mListCategories->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mListCategories->setAttribute(Qt::WA_MacShowFocusRect, false);
+    mListCategories->setFocusPolicy(Qt::StrongFocus);
+    locks->place(mListCategories, 0, 134, 234, 542, lockLTB);
+    mTreeHandlers.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int,
+                                               QSize cell) {
+        return listCategories_PaintCellBackground(list, g, row, cell);
+    };
+    mTreeHandlers.PaintCellText = [this](platform::RowList &list, QPainter &g, int row, int, int x, int y,
+                                         QSize cell) {
+        return listCategories_PaintCellText(list, g, row, x, y, cell);
+    };
+    mTreeHandlers.PaintDisclosureWidget = [this](platform::RowList &list, QPainter &g, int row,
+                                                 const QRect &box) {
+        return listCategories_PaintDisclosureWidget(list, g, row, box);
+    };
+    mTreeHandlers.KeyDown = [this](platform::RowList &, QKeyEvent &event) {
+        return listCategories_KeyDown(event.key());
+    };
+    mListCategories->setHooks(&mTreeHandlers);
+    connect(mListCategories, &platform::RowList::rowExpanded, this,
+            [this](int row) { listCategories_RowExpanded(row); });
+    connect(mListCategories, &platform::RowList::selectionChanged, this,
+            [this] { listCategories_SelectionChanged(); });
+
+    // 7: the page panel with its four pages.
+    mPages = new QStackedWidget(mClient);
+    mPages->setObjectName(QStringLiteral("pages"));
+    mPages->setAttribute(Qt::WA_TranslucentBackground);
+    mPages->setFocusPolicy(Qt::NoFocus);
+    locks->place(mPages, 234, 43, 653, 633, platform::lockAll());
+    const QStringList pageNames{QStringLiteral("pageLoading"), QStringLiteral("pageHome"),
+                                QStringLiteral("pageDocument"), QStringLiteral("pageSearchResults")};
+    QList<QWidget *> pageWidgets;
+    for (const QString &name : pageNames) {
+        auto *page = new QWidget(mPages);
+        page->setObjectName(name);
+        page->setAttribute(Qt::WA_TranslucentBackground);
+        mPages->addWidget(page);
+        pageWidgets << page;
+    }
+
+    // 8: the loading label.
+    mLabelWait = makeLabel(pageWidgets[pageLoading], QStringLiteral("labelWait"),
+                           QStringLiteral("Loading Data...Please Wait"), 18, true, QColor(0x00, 0x00, 0x01));
+    mLabelWait->setGeometry(inPanel(QRect(254, 195, 327, 38)));
+
+    // 9: the page viewer.
+    mViewer = new DocumentViewer(pageWidgets[pageDocument]);
+    mViewer->setObjectName(QStringLiteral("viewer"));
+    mViewerPage = new ViewerPage(mViewer);
+    mViewer->setPage(mViewerPage);
+    connect(mViewerPage, &ViewerPage::javaScriptRequest, this,
+            [this](const QString &name, const QVariantList &args) { viewer_JavaScriptRequest(name, args); });
+    connect(mViewerPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        viewer_DocumentComplete();
+        emit documentLoaded(ok);
+    });
+    auto *documentLocks = new platform::EdgeLockLayout(pageWidgets[pageDocument], QSize(653, 633));
+    documentLocks->place(mViewer, inPanel(QRect(234, 43, 653, 625)), platform::lockAll());
+
+    // 10: the instructions.
+    mLabelInstructions = makeLabel(pageWidgets[pageHome], QStringLiteral("labelInstructions"),
+                                   QStringLiteral("Select an item from the Table of Contents on the left."),
+                                   18, true, QColor(0x00, 0x00, 0x01));
+    mLabelInstructions->setWordWrap(true);
+    mLabelInstructions->setGeometry(inPanel(QRect(234, 237, 367, 53)));
+
+    // 11: the progress bar, indeterminate.
+    mProgressWait = new QProgressBar(pageWidgets[pageLoading]);
+    mProgressWait->setObjectName(QStringLiteral("progressWait"));
+    mProgressWait->setRange(0, 0);
+    mProgressWait->setValue(0);
+    mProgressWait->setTextVisible(false);
+    mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
+
+    // 12: the search box.
+    mHomeSearch1 = new HomeSearch(pageWidgets[pageHome]);
+    mHomeSearch1->setObjectName(QStringLiteral("HomeSearch1"));
+    mHomeSearch1->setGeometry(inPanel(QRect(234, 309, 650, 60)));
+    mHomeSearch1->setSearchText(QString());
+    mHomeSearch1->setFullWidth(false);
+    mHomeSearch1->isChanged = false;
+    connect(mHomeSearch1, &HomeSearch::EnterPressed, this,
+            [this](HomeSearch *sender) { HomeSearch1_EnterPressed(sender); });
+    connect(mHomeSearch1, &HomeSearch::TextChanged, this,
+            [this](HomeSearch *sender) { HomeSearch1_TextChanged(sender); });
+
+    // 13: the search results.
+    mListSearchResults = new platform::RowList(pageWidgets[pageSearchResults]);
+    mListSearchResults->setObjectName(QStringLiteral("listSearchResults"));
+    mListSearchResults->setColumnCount(1);
+    mListSearchResults->setRowHeight(50);
+    mListSearchResults->setFrameShape(QFrame::Box);
+    mListSearchResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mListSearchResults->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mListSearchResults->setHooks(&mResultHandlers);
+    auto *resultLocks = new platform::EdgeLockLayout(pageWidgets[pageSearchResults], QSize(653, 633));
+    resultLocks->place(mListSearchResults, inPanel(QRect(234, 43, 653, 625)), platform::lockAll());
+
+    // 14: the logo.
+    mCanvasLogo = new LogoCanvas(mClient);
+    mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
+    locks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
+
+    mPages->setCurrentIndex(pageLoading);
+    pages_Opening();
+
+    setTabOrder(mListCategories, mPages);
+    setTabOrder(mPages, mCanvasLogo);
+    setTabOrder(mCanvasLogo, mRectHeader);
+    setTabOrder(mLabelBreadcrumb, mButtonSettings);
+    setTabOrder(mButtonSettings, mButtonPrint);
+    setTabOrder(mButtonPrint, mLabelTitle);
+
+    mSearchRenderTimer = new QTimer(this);
+    mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
+    mSearchRenderTimer->setSingleShot(true);
+    mSearchRenderTimer->setInterval(750);
+    connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
+
+    mPageLoader = new PageLoader(this);
+    connect(mViewer, &QWebEngineView::printFinished, this, [this](bool) { mPrinter.reset(); });
+}
+
+void windowMain::pages_Opening() {
+    // The viewer and the result list fill their pages from the panel's top to its bottom.
+    const QSize panel(653, 633);
+    mViewer->resize(panel);
+    mListSearchResults->resize(panel);
+}
+
+// =============================================================================================
+// Start-up and closing
+// =============================================================================================
+
+void windowMain::Event_Opening() {
+    const BrowserSettings store = settings();
+    colorMode = store.colorMode();
+    updateColorMode();
+    applyBoundsFromSettings();
+    setWindowTitle(WindowBounds::windowTitle(QFileInfo(path).fileName()));
+    mLabelTitle->setText(windowTitle());
+    positionLabels();
+    createPageFile();
+    if (!path.isEmpty()) {
+        mDdb = new core::DocumentationDatabase(path, this);
+        connect(mDdb, &core::DocumentationDatabase::Loaded, this, [this] { onDatabaseLoaded(); });
+        connect(mDdb, &core::DocumentationDatabase::LoadFailed, this,
+                [this](const QString &message) { onDatabaseLoadFailed(message); });
+        mDdb->Start();
+    }
+    // Icons come from the shared renderer once it is ready; rows painted before show none.
+    MorvantaSVG::Initialize(this, [this] {
+        loadIcons();
+        mListCategories->viewport()->update();
+    });
+    isReadyForBounds = true;
+}
+
+void windowMain::applyBoundsFromSettings() {
+    const std::optional<StoredBounds> stored = settings().bounds();
+    if (!stored) {
+        return;
+    }
+    QRect bounds = contentBounds();
+    bounds.moveLeft(stored->left.value_or(bounds.left()));
+    bounds.moveTop(stored->top.value_or(bounds.top()));
+    bounds.setWidth(qMax(stored->width.value_or(kMinimumSize.width()), kMinimumSize.width()));
+    bounds.setHeight(qMax(stored->height.value_or(kMinimumSize.height()), kMinimumSize.height()));
+    setContentBounds(bounds);
+    moveToNearestDisplay();
+    if (stored->maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void windowMain::createPageFile() {
+    try {
+        tempPath = PageFile::ensureIndexFile();
+    } catch (const platform::RuntimeException &) {
+        // Pages are loaded from the window's own page file; the shared empty one is only a courtesy.
+        tempPath.clear();
+    }
+}
+
+void windowMain::onDatabaseLoaded() {
+    if (mClosed || !mDdb) {
+        return;
+    }
+    for (const TreeRows::Row &row : TreeRows::rootRows(mDdb->Items())) {
+        const int index = mListCategories->addRow(row.text);
+        mListCategories->setRowTag(index, row.tag);
+        mListCategories->setRowExpandable(index, row.expandable);
+    }
+    mPages->setCurrentIndex(pageHome);
+    emit treeShown();
+}
+
+void windowMain::onDatabaseLoadFailed(const QString &message) {
+    if (mClosed) {
+        return;
+    }
+    const QString file = QDir::toNativeSeparators(path);
+    platform::callLater(0, this, [this, file, message] {
+        platform::showMessage(this,
+                              QStringLiteral("The documentation database \"%1\" could not be opened.\n\n%2")
+                                  .arg(file, message));
+        close();
+    });
+}
+
+void windowMain::closeEvent(QCloseEvent *event) {
+    Event_Closing();
+    event->accept();
+}
+
+void windowMain::Event_Closing() {
+    stopEverything();
+}
+
+void windowMain::stopEverything() {
+    if (mClosed) {
+        return;
+    }
+    mClosed = true;
+    isReadyForBounds = false;
+    if (mSearchRenderTimer) {
+        mSearchRenderTimer->stop();
+    }
+    // A switch still queued must neither call back into this window nor outlive it.
+    if (panelAnimator) {
+        panelAnimator->OnKeyframe(nullptr);
+        panelAnimator->OnComplete(nullptr);
+        panelAnimator->OnProgress(nullptr);
+        panelAnimator->Destroy();
+        panelAnimator.reset();
+    }
+    if (searchAnimator) {
+        searchAnimator->OnKeyframe(nullptr);
+        searchAnimator->OnComplete(nullptr);
+        searchAnimator->OnProgress(nullptr);
+        searchAnimator->Destroy();
+        searchAnimator.reset();
+    }
+    if (mDdb) {
+        disconnect(mDdb, nullptr, this, nullptr);
+        mDdb->Close();
+        mDdb->deleteLater();
+        mDdb = nullptr;
+    }
+    lastSelected.reset();
+}
+
+// =============================================================================================
+// Bounds
+// =============================================================================================
+
+QRect windowMain::contentBounds() const {
+    return QRect(geometry().topLeft(), mClient->size());
+}
+
+void windowMain::setContentBounds(const QRect &bounds) {
+    const int bar = menuBar() ? menuBar()->sizeHint().height() : 0;
+    setGeometry(bounds.left(), bounds.top(), bounds.width(), bounds.height() + bar);
+    if (layout()) {
+        layout()->activate();
+    }
+}
+
+void windowMain::moveToNearestDisplay() {
+    QList<QRect> areas;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        areas << screen->availableGeometry();
+    }
+    const QRect current = geometry();
+    const QRect fitted = WindowBounds::fitToNearestDisplay(current, areas);
+    if (fitted != current) {
+        setGeometry(fitted);
+    }
+}
+
+void windowMain::updateBounds() {
+    if (!isReadyForBounds) {
+        return;
+    }
+    settings().storeBounds(
+        WindowBounds::toJson(contentBounds(), kMinimumSize, kMaximumSize, isMaximized, isMinimized));
+}
+
+void windowMain::positionLabels() {
+    const LabelPlacement placement = WindowBounds::positionLabels(
+        mPages->geometry(), mLabelWait->size(), mProgressWait->size(), mLabelInstructions->size(),
+        mHomeSearch1->size(), mHomeSearch1->isFullWidth());
+    const QPoint origin = mPages->pos();
+    mLabelWait->setGeometry(placement.wait.translated(-origin));
+    mProgressWait->setGeometry(placement.progress.translated(-origin));
+    mLabelInstructions->setGeometry(placement.instructions.translated(-origin));
+    if (placement.searchBox) {
+        mHomeSearch1->setGeometry(placement.searchBox->translated(-origin));
+    }
+}
+
+void windowMain::Event_Maximized() {
+    isMaximized = true;
+    isMinimized = false;
+    updateBounds();
+}
+
+void windowMain::Event_Minimized() {
+    isMinimized = true;
+}
+
+void windowMain::Event_Moved() {
+    updateBounds();
+}
+
+void windowMain::Event_Resized() {
+    positionLabels();
+    updateBounds();
+}
+
+void windowMain::Event_Restored() {
+    isMaximized = false;
+    isMinimized = false;
+    updateBounds();
+}
+
+void windowMain::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || mClosed) {
+        return;
+    }
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized) {
+        Event_Minimized();
+    } else if (state & Qt::WindowMaximized) {
+        Event_Maximized();
+    } else {
+        Event_Restored();
+    }
+}
+
+void windowMain::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    if (!mClosed) {
+        Event_Moved();
+    }
+}
+
+bool windowMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == mClient) {
+        if (event->type() == QEvent::Paint) {
+            QPainter g(mClient);
+            Event_Paint(g);
+            return true;
+        }
+        if (event->type() == QEvent::Resize && !mClosed && mPages) {
+            // The client's locks have run by now (their filter was installed later, so it ran first).
+            Event_Resized();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// =============================================================================================
+// Colour mode, header buttons, icons
+// =============================================================================================
+
+bool windowMain::darkAppearance() const {
+    return colorMode == QLatin1String("Dark") ||
+           (colorMode == QLatin1String("Auto") && platform::DarkMode::isDark());
+}
+
+void windowMain::updateColorMode() {
+    colorMode = settings().colorMode();
+    const bool dark = darkAppearance();
+    setTextColor(mLabelBreadcrumb, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x22, 0x22, 0x22));
+    const QColor labelColor = dark ? QColor(0xFF, 0xFF, 0xFE) : QColor(0x00, 0x00, 0x01);
+    setTextColor(mLabelInstructions, labelColor);
+    setTextColor(mLabelTitle, labelColor);
+    setTextColor(mLabelWait, labelColor);
+    mRectHeader->setFillColor(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
+    mClient->update();
+    mListCategories->viewport()->update();
+    mListSearchResults->viewport()->update();
+    runPageScript(PageAssembler::themeScript(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+}
+
+void windowMain::Event_Paint(QPainter &g) {
+    g.fillRect(QRect(QPoint(0, 0), mClient->size()), darkAppearance() ? QColor(0x12, 0x12, 0x12) : Qt::white);
+}
+
+void windowMain::styleHeaderButton(MorvantaMaterialIconsButton *button, const QString &iconName) {
+    button->setBackgroundColor(platform::ColorGroup(accent));
+    button->setBackgroundColorHover(platform::ColorGroup(MorvantaColors::Lighten(accent, 25)));
+    button->setIconType(MorvantaMaterialIcons::IconTypes::Filled);
+    button->setIconCategory(MorvantaMaterialIcons::IconCategories::Action);
+    button->setIconName(iconName);
+}
+
+void windowMain::buttonSettings_Opening() {
+    styleHeaderButton(mButtonSettings, QStringLiteral("settings"));
+}
+
+void windowMain::buttonPrint_Opening() {
+    styleHeaderButton(mButtonPrint, QStringLiteral("print"));
+}
+
+void windowMain::showSettingsMenu(const QPoint &globalPosition) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("settingsMenu"));
+    QAction *heading = menu.addAction(QStringLiteral("Color Mode"));
+    heading->setEnabled(false);
+    for (const QString &mode : {QStringLiteral("Auto"), QStringLiteral("Light"), QStringLiteral("Dark")}) {
+        QAction *item = menu.addAction(mode);
+        item->setData(QStringLiteral("colorMode"));
+        item->setCheckable(true);
+        item->setChecked(mode == colorMode);
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("About"));
+    menu.addAction(QStringLiteral("Check for Updates"));
+    menu.addSeparator();
+    menu.addAction(visitText);
+    QPointer<windowMain> alive(this);
+    QAction *chosen = menu.exec(globalPosition);
+    if (!alive || !chosen) {
+        return;
+    }
+    settingsMenuChosen(chosen->text(), chosen->data().toString());
+}
+
+void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
+    if (text == QLatin1String("About")) {
+        windowAbout about(this);
+        about.exec();
+    } else if (text == QLatin1String("Check for Updates")) {
+        if (App *app = App::instance()) {
+            app->checkForUpdates(false);
+        }
+    } else if (text == visitText) {
+        platform::Desktop::openUrl(makerSite);
+    } else if (tag == QLatin1String("colorMode")) {
+        settings().setColorMode(text);
+        updateColorMode();
+    }
+}
+
+void windowMain::loadIcons() {
+    const auto render = [](QImage &icon, const char *name, const QColor &color) {
+        if (icon.isNull()) {
+            icon =
+                MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
+                                            platform::ColorGroup(color), 24, 24);
+        }
+    };
+    render(iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
+    render(iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
+    render(iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
+    render(iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
+}
+
+// =============================================================================================
+// The category tree
+// =============================================================================================
+
+void windowMain::listCategories_RowExpanded(int row) {
+    // Only document rows have rows of their own; an expandable section row adds nothing.
+    for (const TreeRows::Row &child : TreeRows::childRows(mListCategories->rowTag(row))) {
+        const int index = mListCategories->addRow(child.text);
+        mListCategories->setRowTag(index, child.tag);
+        mListCategories->setRowExpandable(index, child.expandable);
+    }
+}
+
+int windowMain::findItemIndex(const DocumentationObjectPtr &item) const {
+    if (!item) {
+        return -1;
+    }
+    for (int row = 0; row <= mListCategories->lastRowIndex(); ++row) {
+        if (TreeRows::nodeOf(mListCategories->rowTag(row)) == item) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool windowMain::isRowVisible(int row) const {
+    const QWidget *viewport = mListCategories->viewport();
+    const int x = viewport->width() / 2;
+    const int first = mListCategories->rowFromPoint(QPoint(x, 1));
+    int last = mListCategories->rowFromPoint(QPoint(x, viewport->height() - 1));
+    if (last == -1) {
+        last = mListCategories->lastRowIndex();
+    }
+    return first <= row && row <= last;
+}
+
+bool windowMain::listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row,
+                                                    QSize cell) {
+    if (row < 0 || row > list.lastRowIndex()) {
+        CategoryTreePainter::paintEmptyArea(g, cell);
+        return true;
+    }
+    CategoryTreePainter::RowLook look;
+    look.section = TreeRows::sectionOf(list.rowTag(row)) != nullptr;
+    look.selected = list.isRowSelected(row);
+    look.dark = darkAppearance();
+    look.depth = list.rowDepth(row);
+    CategoryTreePainter::paintBackground(g, cell, look);
+    return true;
+}
+
+bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
+                                              QSize cell) {
+    if (row < 0 || row > list.lastRowIndex()) {
+        return false;
+    }
+    if ((iconFolderLight.isNull() || iconItemDark.isNull()) && MorvantaSVG::IsInitialized() &&
+        !mIconsPending) {
+        // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
+        mIconsPending = true;
+        platform::callLater(0, this, [this] {
+            mIconsPending = false;
+            loadIcons();
+            if (!iconFolderLight.isNull()) {
+                mListCategories->viewport()->update();
+            }
+        });
+    }
+    CategoryTreePainter::RowLook look;
+    QImage icon;
+    const QVariant tag = list.rowTag(row);
+    look.selected = list.isRowSelected(row);
+    look.dark = darkAppearance();
+    look.depth = list.rowDepth(row);
+    if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
+        const bool folder = !node->Children.empty();
+        icon = folder ? (look.selected ? iconFolderDark : iconFolderLight)
+                      : (look.selected ? iconItemDark : iconItemLight);
+    } else {
+        look.section = true;
+    }
+    CategoryTreePainter::paintText(g, cell, x, y, list.cellText(row, 0), look, icon);
+    return true;
+}
+
+bool windowMain::listCategories_PaintDisclosureWidget(platform::RowList &list, QPainter &g, int row,
+                                                      const QRect &box) {
+    CategoryTreePainter::RowLook look;
+    look.section = TreeRows::sectionOf(list.rowTag(row)) != nullptr;
+    look.selected = list.isRowSelected(row);
+    look.dark = darkAppearance();
+    CategoryTreePainter::paintChevron(g, box, list.isRowExpanded(row), look);
+    return true;
+}
+
+bool windowMain::listCategories_KeyDown(int key) {
+    platform::RowList &list = *mListCategories;
+    const int sel = list.selectedRowIndex();
+    if (sel < 0) {
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+        if (list.rowExpandable(sel) && list.isRowExpanded(sel)) {
+            list.setRowExpanded(sel, false);
+        } else {
+            selectParent(sel);
+        }
+        return true;
+    case Qt::Key_Right:
+        if (list.rowExpandable(sel) && !list.isRowExpanded(sel)) {
+            list.setRowExpanded(sel, true);
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+        if (sel > 0) {
+            list.setSelectedRowIndex(sel - 1);
+            list.ensureRowVisible(sel - 1);
+            return true;
+        }
+        return false;
+    case Qt::Key_Down:
+        if (sel < list.lastRowIndex()) {
+            list.setSelectedRowIndex(sel + 1);
+            list.ensureRowVisible(sel + 1);
+            return true;
+        }
+        return false;
+    case Qt::Key_Space:
+        if (list.rowExpandable(sel)) {
+            list.setRowExpanded(sel, !list.isRowExpanded(sel));
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(sel));
+        if (node && !node->Content.isEmpty()) {
+            mViewer->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// =============================================================================================
+// Navigation
+// =============================================================================================
+
+void windowMain::navigateTo(const NavigationTarget &requested) {
+    const NavigationTarget target = normalised(requested);
+    const DocumentationObjectPtr *page = std::get_if<DocumentationObjectPtr>(&target);
+    // A page counts as the one shown only while the document page shows it; home keeps the
+    // plain rule, since opening a search result clears the tree's selection first.
+    const bool isShown = page ? (*page == lastSelected && mPages->currentIndex() == pageDocument)
+                              : sameTarget(target, lastSelected ? NavigationTarget(lastSelected)
+                                                                : NavigationTarget(std::monostate{}));
+    if (isShown && !fromSearch) {
+        runPageScript(PageAssembler::backToTopScript());
+        return;
+    }
+    selectItem(target);
+    auto keyframe = std::make_shared<MorvantaAnimatorKeyframe>(panelSwitchName, 0);
+    keyframe->Tag = target;
+    if (isShown) {
+        onPanelSwitchKeyframe(keyframe);
+        return;
+    }
+    if (!panelAnimator) {
+        panelAnimator = MorvantaAnimatorControl::Create(mPages);
+    }
+    const double width = mPages->width();
+    const double expanded = mClient->height() - mPages->y();
+    QPointer<windowMain> window(this);
+    panelAnimator->Resize(width, 0, kSwitchHalfMs, MorvantaAnimator::Easings::SineOut)
+        .AddKeyframe(keyframe)
+        .Resize(width, expanded, kSwitchHalfMs, MorvantaAnimator::Easings::SineOut)
+        .OnKeyframe([window](const MorvantaAnimator::KeyframePtr &reached) {
+            if (window && !window->mClosed) {
+                window->onPanelSwitchKeyframe(reached);
+            }
+        })
+        .Play(true);
+}
+
+void windowMain::onPanelSwitchKeyframe(const MorvantaAnimator::KeyframePtr &keyframe) {
+    if (!keyframe || mClosed) {
+        return;
+    }
+    const NavigationTarget *carried = std::any_cast<NavigationTarget>(&keyframe->Tag);
+    const NavigationTarget target = carried ? normalised(*carried) : NavigationTarget(std::monostate{});
+    if (const auto *page = std::get_if<DocumentationObjectPtr>(&target)) {
+        const DocumentationObjectPtr node = *page;
+        selectItem(target);
+        if (node->TableOfContents || !node->Content.isEmpty()) {
+            loadContent(node->Content);
+            mLabelBreadcrumb->setText(getBreadcrumb(node.get()));
+            mButtonPrint->setVisible(true);
+            mPages->setCurrentIndex(pageDocument);
+            toSearchPanel = false;
+            lastSelected = node;
+        } else {
+            mLabelBreadcrumb->setText(getBreadcrumb(node.get()));
+            mButtonPrint->setVisible(false);
+            scrollTarget.clear();
+            mPages->setCurrentIndex(pageHome);
+            lastSelected.reset();
+        }
+    } else if (const int *index = std::get_if<int>(&target)) {
+        mLabelBreadcrumb->setText(QStringLiteral("Search > '") + mHomeSearch1->SearchText() +
+                                  QStringLiteral("']"));
+        mPages->setCurrentIndex(*index);
+        mButtonPrint->setVisible(false);
+    } else {
+        mLabelBreadcrumb->setText(getBreadcrumb(nullptr));
+        mButtonPrint->setVisible(false);
+        scrollTarget.clear();
+        mPages->setCurrentIndex(pageHome);
+        lastSelected.reset();
+    }
+    if (toSearchPanel) {
+        executeSearch();
+    }
+}
+
+QString windowMain::getBreadcrumb(const core::DocumentationObject *item) {
+    return TreeRows::breadcrumb(item);
+}
+
+void windowMain::listCategories_SelectionChanged() {
+    if (ignoreSelection) {
+        return;
+    }
+    const int row = mListCategories->selectedRowIndex();
+    if (row < 0) {
+        navigateTo(std::monostate{});
+        return;
+    }
+    const QVariant tag = mListCategories->rowTag(row);
+    if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
+        const DocumentationObjectPtr page = section->parentRef.lock();
+        const bool pageShown = page && page == lastSelected && mPages->currentIndex() == pageDocument;
+        if (pageShown) {
+            // No load follows: scroll now and leave nothing pending for the next page.
+            scrollTarget.clear();
+            runPageScript(PageAssembler::scrollToSectionScript(section->id));
+        } else {
+            scrollTarget = section->id;
+            selectParent(page);
+        }
+        return;
+    }
+    const DocumentationObjectPtr node = TreeRows::nodeOf(tag);
+    navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
+}
+
+void windowMain::selectParent(const DocumentationObjectPtr &page) {
+    if (!page) {
+        return;
+    }
+    if (page == lastSelected && mPages->currentIndex() == pageDocument) {
+        return;
+    }
+    lastSelected = page;
+    loadContent(page->Content);
+    mLabelBreadcrumb->setText(getBreadcrumb(page.get()));
+    mButtonPrint->setVisible(true);
+}
+
+void windowMain::selectParent(int row) {
+    const QVariant tag = mListCategories->rowTag(row);
+    DocumentationObjectPtr parent;
+    if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
+        parent = node->ParentRef.lock();
+    } else if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
+        parent = section->parentRef.lock();
+    }
+    if (!parent) {
+        return;
+    }
+    int found = -1;
+    for (int i = row - 1; i >= 0; --i) {
+        if (TreeRows::nodeOf(mListCategories->rowTag(i)) == parent) {
+            found = i;
+            break;
+        }
+    }
+    lastSelected.reset();
+    mListCategories->setSelectedRowIndex(found);
+}
+
+void windowMain::selectItem(const NavigationTarget &item) {
+    ignoreSelection = true;
+    const auto done = [this] { ignoreSelection = false; };
+    if (const auto *pagePtr = std::get_if<DocumentationObjectPtr>(&item); pagePtr && *pagePtr) {
+        const DocumentationObjectPtr &page = *pagePtr;
+        if (!page->ParentRef.lock()) {
+            done();
+            return;
+        }
+        std::vector<DocumentationObjectPtr> ancestors;
+        for (DocumentationObjectPtr parent = page->ParentRef.lock(); parent;
+             parent = parent->ParentRef.lock()) {
+            ancestors.insert(ancestors.begin(), parent);
+        }
+        for (const DocumentationObjectPtr &ancestor : ancestors) {
+            const int row = findItemIndex(ancestor);
+            if (row >= 0 && !mListCategories->isRowExpanded(row)) {
+                mListCategories->setRowExpanded(row, true);
+            }
+        }
+        const int row = findItemIndex(page);
+        if (row >= 0) {
+            mListCategories->setSelectedRowIndex(row);
+        }
+    }
+    const int selected = mListCategories->selectedRowIndex();
+    if (selected >= 0 && !isRowVisible(selected)) {
+        mListCategories->setScrollPosition(selected);
+    }
+    done();
+}
+
+void windowMain::selectItem(const QString &sectionId) {
+    ignoreSelection = true;
+    const int row = findItemIndex(lastSelected);
+    if (row < 0 || row > mListCategories->lastRowIndex()) {
+        ignoreSelection = false;
+        return;
+    }
+    if (!mListCategories->isRowExpanded(row)) {
+        mListCategories->setRowExpanded(row, true);
+    }
+    if (sectionId == PageAssembler::topAnchorId()) {
+        mListCategories->setSelectedRowIndex(row);
+    } else {
+        for (int i = row + 1; i <= mListCategories->lastRowIndex(); ++i) {
+            const SectionRowTagPtr section = TreeRows::sectionOf(mListCategories->rowTag(i));
+            if (!section) {
+                break;
+            }
+            if (section->id == sectionId) {
+                mListCategories->setSelectedRowIndex(i);
+                break;
+            }
+        }
+    }
+    const int selected = mListCategories->selectedRowIndex();
+    if (selected >= 0 && !isRowVisible(selected)) {
+        mListCategories->setScrollPosition(selected);
+    }
+    ignoreSelection = false;
+}
+
+// =============================================================================================
+// The page
+// =============================================================================================
+
+void windowMain::loadContent(const QByteArray &content) {
+    const QString theme = PageAssembler::themeValue(colorMode, platform::DarkMode::isDark());
+    mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
+    mPages->setCurrentIndex(pageDocument);
+}
+
+void windowMain::viewer_DocumentComplete() {
+    if (!scrollTarget.isEmpty()) {
+        runPageScript(PageAssembler::scrollToSectionScript(scrollTarget));
+    }
+    scrollTarget.clear();
+}
+
+QString windowMain::viewer_JavaScriptRequest(const QString &method, const QVariantList &parameters) {
+    if (method != QLatin1String("currentSection") || parameters.isEmpty() || mClosed) {
+        return QString();
+    }
+    selectItem(parameters.first().toString());
+    return QString();
+}
+
+void windowMain::runPageScript(const QString &script) {
+    if (mViewerPage && !mClosed) {
+        mViewerPage->runJavaScript(script);
+    }
+}
+
+void windowMain::printPage() {
+    if (mPrinter) {
+        return; // the engine prints one page at a time
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted || mClosed) {
+        return;
+    }
+    // The engine prints asynchronously: the printer lives until it reports the end.
+    mPrinter = std::move(printer);
+    mViewer->print(mPrinter.get());
+}
+
+// =============================================================================================
+// Search: the search replaces these with the ranking, the result list and the first-search move.
+// =============================================================================================
+
+void windowMain::executeSearch() {
+    // Stub: the search fills listSearchResults and shows pageSearchResults.
+}
+
+void windowMain::HomeSearch1_EnterPressed(HomeSearch *) {
+    // Stub: the search starts the first-search transition or a new search.
+}
+
+void windowMain::HomeSearch1_TextChanged(HomeSearch *) {
+    // Stub: the search restarts searchRenderTimer here.
+}
+
+void windowMain::onSearchTextChanged() {
+    // Stub: the search re-renders the shown page with the new highlights.
+}
+
+} // namespace browser

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "animation/morvantaanimator.h"
+#include "browser/browsersettings.h"
+#include "browser/navigationtarget.h"
+#include "browser/rowlisthandlers.h"
+#include "core/docstore/documentationobject.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class MorvantaMaterialIconsButton;
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QStackedWidget;
+class QTimer;
+class QUrl;
+class SettingsKit;
+
+namespace animation {
+class MorvantaAnimatorContainer;
+class MorvantaAnimatorControl;
+} // namespace animation
+
+namespace core {
+class DocumentationDatabase;
+} // namespace core
+
+namespace platform {
+class EdgeLockLayout;
+class RowList;
+} // namespace platform
+
+namespace browser {
+
+class DocumentViewer;
+class HeaderRectangle;
+class HomeSearch;
+class LogoCanvas;
+class PageLoader;
+class ViewerPage;
+
+// The documentation browser window of one database file: the category tree on the left, the
+// header with breadcrumb and buttons, and the page panel with its loading, home, document and
+// search result pages. It loads its tree on the store's thread, deletes itself when closed and
+// keeps everything it started (loader, animations, timers, page file) from outliving it.
+//
+// Controls sit at the coordinates of the window's client area (the widget below the menu bar).
+class windowMain : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Page { pageLoading = 0, pageHome = 1, pageDocument = 2, pageSearchResults = 3 };
+
+    static constexpr QSize kDesignSize{886, 676};
+    static constexpr QSize kMinimumSize{950, 675};
+    static constexpr QSize kMaximumSize{32000, 32000};
+    static constexpr int kSwitchHalfMs = 250;
+
+    // Neither shows the window nor opens the file: the window starts its load as it opens.
+    explicit windowMain(const QString &databasePath, QWidget *parent = nullptr);
+    ~windowMain() override;
+
+    // The settings store the windows use; tests put another in its place (null: the program's).
+    static void setSettingsStoreForTesting(SettingsKit *store);
+
+    // ---- controls ----
+    QWidget *client() const { return mClient; }
+    HeaderRectangle *rectHeader() const { return mRectHeader; }
+    QLabel *labelBreadcrumb() const { return mLabelBreadcrumb; }
+    QLabel *labelTitle() const { return mLabelTitle; }
+    MorvantaMaterialIconsButton *buttonSettings() const { return mButtonSettings; }
+    MorvantaMaterialIconsButton *buttonPrint() const { return mButtonPrint; }
+    platform::RowList *listCategories() const { return mListCategories; }
+    QStackedWidget *pages() const { return mPages; }
+    QLabel *labelWait() const { return mLabelWait; }
+    DocumentViewer *viewer() const { return mViewer; }
+    ViewerPage *viewerPage() const { return mViewerPage; }
+    QLabel *labelInstructions() const { return mLabelInstructions; }
+    QProgressBar *progressWait() const { return mProgressWait; }
+    HomeSearch *HomeSearch1() const { return mHomeSearch1; }
+    platform::RowList *listSearchResults() const { return mListSearchResults; }
+    LogoCanvas *canvasLogo() const { return mCanvasLogo; }
+    // The hooks of the result list, for the search to bind its painting and selection to.
+    RowListHandlers &listSearchResultsHandlers() { return mResultHandlers; }
+    // The one deferred re-render of the shown page while the user types; stops with the window.
+    QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
+
+    // ---- state shared with the navigation and the search ----
+    QString colorMode;
+    bool fromSearch = false;
+    QImage iconFolderDark;
+    QImage iconFolderLight;
+    QImage iconItemDark;
+    QImage iconItemLight;
+    bool ignoreSelection = false;
+    bool isMaximized = false;
+    bool isMinimized = false;
+    bool isReadyForBounds = false;
+    // The page last put into the viewer that still counts as shown; null for none.
+    core::DocumentationObjectPtr lastSelected;
+    std::shared_ptr<animation::MorvantaAnimatorControl> panelAnimator;
+    std::shared_ptr<animation::MorvantaAnimatorContainer> searchAnimator;
+    const QString path;
+    QString scrollTarget;
+    QString tempPath;
+    bool toSearchPanel = false;
+
+    core::DocumentationDatabase *ddb() const { return mDdb; }
+    // Whether the window draws itself dark: "Dark", or "Auto" while the desktop is dark.
+    bool darkAppearance() const;
+
+    // ---- navigation ----
+    void navigateTo(const NavigationTarget &target);
+    void onPanelSwitchKeyframe(const animation::MorvantaAnimator::KeyframePtr &keyframe);
+    static QString getBreadcrumb(const core::DocumentationObject *item);
+    void selectItem(const NavigationTarget &item);
+    // A section of the shown page by its anchor id (or the page's top anchor).
+    void selectItem(const QString &sectionId);
+    void selectParent(const core::DocumentationObjectPtr &page);
+    void selectParent(int row);
+    int findItemIndex(const core::DocumentationObjectPtr &item) const;
+    bool isRowVisible(int row) const;
+
+    // ---- page ----
+    // Assembles the page around the node's content, loads it and shows the document page.
+    void loadContent(const QByteArray &content);
+    // What the page asks of the window; the answer is always empty.
+    QString viewer_JavaScriptRequest(const QString &method, const QVariantList &parameters);
+    void viewer_DocumentComplete();
+    // Runs a script in the shown page without waiting for it.
+    void runPageScript(const QString &script);
+    void printPage();
+
+    // ---- search (bound by the search) ----
+    void executeSearch();
+    void HomeSearch1_EnterPressed(HomeSearch *sender);
+    void HomeSearch1_TextChanged(HomeSearch *sender);
+    void onSearchTextChanged();
+
+    // ---- look, bounds ----
+    void updateColorMode();
+    void loadIcons();
+    void positionLabels();
+    void updateBounds();
+    void moveToNearestDisplay();
+    // The client area's position and size, as the bounds are stored.
+    QRect contentBounds() const;
+    void setContentBounds(const QRect &bounds);
+    void showSettingsMenu(const QPoint &globalPosition);
+    // The settings menu's choice, by item text and tag.
+    void settingsMenuChosen(const QString &text, const QString &tag);
+
+    // ---- the window's own events ----
+    void Event_Maximized();
+    void Event_Minimized();
+    void Event_Moved();
+    void Event_Resized();
+    void Event_Restored();
+
+    // ---- tree handlers ----
+    void listCategories_RowExpanded(int row);
+    void listCategories_SelectionChanged();
+    bool listCategories_KeyDown(int key);
+
+signals:
+    // The tree of the store is shown (the home page is up).
+    void treeShown();
+    // The viewer has finished loading a page (after the pending scroll was sent).
+    void documentLoaded(bool ok);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void Event_Opening();
+    void Event_Closing();
+    void Event_Paint(QPainter &g);
+    void onDatabaseLoaded();
+    void onDatabaseLoadFailed(const QString &message);
+    void buttonSettings_Opening();
+    void buttonPrint_Opening();
+    void styleHeaderButton(MorvantaMaterialIconsButton *button, const QString &iconName);
+    void pages_Opening();
+    void applyBoundsFromSettings();
+    void createPageFile();
+    void stopEverything();
+    BrowserSettings settings() const;
+
+    bool listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row, QSize cell);
+    bool listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
+                                      QSize cell);
+    bool listCategories_PaintDisclosureWidget(platform::RowList &list, QPainter &g, int row,
+                                              const QRect &box);
+
+    QWidget *mClient = nullptr;
+    HeaderRectangle *mRectHeader = nullptr;
+    QLabel *mLabelBreadcrumb = nullptr;
+    QLabel *mLabelTitle = nullptr;
+    MorvantaMaterialIconsButton *mButtonSettings = nullptr;
+    MorvantaMaterialIconsButton *mButtonPrint = nullptr;
+    platform::RowList *mListCategories = nullptr;
+    QStackedWidget *mPages = nullptr;
+    QLabel *mLabelWait = nullptr;
+    DocumentViewer *mViewer = nullptr;
+    ViewerPage *mViewerPage = nullptr;
+    QLabel *mLabelInstructions = nullptr;
+    QProgressBar *mProgressWait = nullptr;
+    HomeSearch *mHomeSearch1 = nullptr;
+    platform::RowList *mListSearchResults = nullptr;
+    LogoCanvas *mCanvasLogo = nullptr;
+    QTimer *mSearchRenderTimer = nullptr;
+
+    RowListHandlers mTreeHandlers;
+    RowListHandlers mResultHandlers;
+    core::DocumentationDatabase *mDdb = nullptr;
+    PageLoader *mPageLoader = nullptr;
+    std::unique_ptr<QPrinter> mPrinter;
+    bool mClosed = false;
+    bool mIconsPending = false;
+};
+
+} // namespace browser
