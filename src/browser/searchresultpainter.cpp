@@ -14,12 +14,14 @@ namespace {
 
 const QColor white(0xFF, 0xFF, 0xFF);
 
-// One line of text from (x, baseline), cut with an ellipsis at the cell's full width.
+// One line of text from (x, baseline), cut with an ellipsis when it is wider than the whole cell
+// (the indent is not taken off). Text that fits is drawn as it is: eliding it to its own measured
+// width can cut its last letters.
 void drawLine(QPainter &g, const QFont &font, int x, int baseline, int cellWidth, const QString &text) {
-    const QFontMetrics metrics(font);
-    const int limit = std::min(cellWidth, metrics.horizontalAdvance(text));
+    const QFontMetrics metrics(font, g.device());
     g.setFont(font);
-    g.drawText(QPoint(x, baseline), metrics.elidedText(text, Qt::ElideRight, limit));
+    const bool fits = metrics.horizontalAdvance(text) <= cellWidth;
+    g.drawText(QPoint(x, baseline), fits ? text : metrics.elidedText(text, Qt::ElideRight, cellWidth));
 }
 
 } // namespace
@@ -42,15 +44,15 @@ void SearchResultPainter::paintText(QPainter &g, QSize cell, const QFont &family
                                     const QString &parentName, const RowLook &look) {
     g.save();
     QFont titleFont = family;
-    titleFont.setPixelSize(kTitleSize);
+    titleFont.setPointSize(kTitleSize);
     titleFont.setBold(true);
-    const int height = QFontMetrics(titleFont).height();
+    const int height = QFontMetrics(titleFont, g.device()).height();
     const int baseline = std::max(4, height);
     g.setPen(look.selected || look.dark ? white : QColor(0x00, 0x00, 0x00));
     drawLine(g, titleFont, 4, baseline, cell.width(), title);
     if (!parentName.isEmpty()) {
         QFont parentFont = family;
-        parentFont.setPixelSize(kParentSize);
+        parentFont.setPointSize(kParentSize);
         parentFont.setBold(false);
         g.setPen(look.selected ? white : look.dark ? QColor(0xBB, 0xBB, 0xBB) : QColor(0x55, 0x55, 0x55));
         drawLine(g, parentFont, 14, baseline + height - 10, cell.width(), QStringLiteral("in ") + parentName);

@@ -14,7 +14,7 @@ namespace browser {
 // the name of its parent.
 class SearchResultPainter {
 public:
-    // Font sizes are in pixels: both lines have to fit the 50-pixel row.
+    // Font sizes in points, as the window's labels have theirs.
     static constexpr int kTitleSize = 18;
     static constexpr int kParentSize = 15;
     static constexpr int kRowHeight = 50;
