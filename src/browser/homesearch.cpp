@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -165,8 +166,11 @@ void HomeSearch::showEvent(QShowEvent *event) {
 
 void HomeSearch::onSVGInitialized() {
     isInitialized = true;
+    const QPointer<HomeSearch> alive(this);
     renderIcon();
-    mCanvasSearchIcon->update();
+    if (alive) {
+        mCanvasSearchIcon->update();
+    }
 }
 
 void HomeSearch::renderIcon() {
@@ -177,8 +181,13 @@ void HomeSearch::renderIcon() {
 }
 
 void HomeSearch::canvasSearchIcon_Paint() {
-    if (isInitialized && iconSearch.isNull()) {
-        renderIcon();
+    if (isInitialized && iconSearch.isNull() && !mRenderPending) {
+        // Rendering must not run inside a paint: it is retried right after this one.
+        mRenderPending = true;
+        QTimer::singleShot(0, this, [this] {
+            mRenderPending = false;
+            onSVGInitialized();
+        });
     }
     if (iconSearch.isNull()) {
         return;

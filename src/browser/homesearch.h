@@ -61,6 +61,7 @@ private:
     bool isInitialized = false;
     bool misFullWidth = false;
     bool mOpened = false;
+    bool mRenderPending = false;
     QImage mShadow;
     QSize mShadowSize;
 };

@@ -25,15 +25,18 @@ const char kHostShim[] = R"JS(
   if (window.morvantaHost) { return; }
   var host = null;
   var queue = [];
-  var connecting = false;
   window.morvantaHost = function (name) {
     var args = Array.prototype.slice.call(arguments, 1);
     if (host) { host.request(String(name), args); } else { queue.push([String(name), args]); }
     return '';
   };
+  // A new renderer may get its transport only after the document exists: wait for it.
+  var tries = 0;
   function connect() {
-    if (host || connecting || typeof qt === 'undefined' || !qt.webChannelTransport) { return; }
-    connecting = true;
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+      if (++tries < 400) { setTimeout(connect, 25); }
+      return;
+    }
     new QWebChannel(qt.webChannelTransport, function (channel) {
       host = channel.objects.morvantaHost;
       var pending = queue;
@@ -42,8 +45,6 @@ const char kHostShim[] = R"JS(
     });
   }
   connect();
-  document.addEventListener('DOMContentLoaded', connect);
-  window.addEventListener('load', connect);
 })();
 )JS";
 

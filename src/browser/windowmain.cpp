@@ -111,7 +111,8 @@ QRect inPanel(const QRect &windowRect) {
 // Construction and layout
 // =============================================================================================
 
-windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWindow(parent), path(databasePath) {
+windowMain::windowMain(const QString &databasePath, QWidget *parent)
+    : QMainWindow(parent), path(databasePath) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("windowMain"));
     Layout();
@@ -162,6 +163,7 @@ void windowMain::Layout() {
 
 void windowMain::CreateControls() {
     auto *locks = new platform::EdgeLockLayout(mClient, kDesignSize);
+    mClientLocks = locks;
 
     // 1-5: the header and what sits in it.
     mRectHeader = new HeaderRectangle(mClient);
@@ -265,8 +267,7 @@ void windowMain::CreateControls() {
         viewer_DocumentComplete();
         emit documentLoaded(ok);
     });
-    auto *documentLocks = new platform::EdgeLockLayout(pageWidgets[pageDocument], QSize(653, 633));
-    documentLocks->place(mViewer, inPanel(QRect(234, 43, 653, 625)), platform::lockAll());
+    mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // 10: the instructions.
     mLabelInstructions = makeLabel(pageWidgets[pageHome], QStringLiteral("labelInstructions"),
@@ -304,8 +305,7 @@ void windowMain::CreateControls() {
     mListSearchResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mListSearchResults->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mListSearchResults->setHooks(&mResultHandlers);
-    auto *resultLocks = new platform::EdgeLockLayout(pageWidgets[pageSearchResults], QSize(653, 633));
-    resultLocks->place(mListSearchResults, inPanel(QRect(234, 43, 653, 625)), platform::lockAll());
+    mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // 14: the logo.
     mCanvasLogo = new LogoCanvas(mClient);
@@ -334,10 +334,14 @@ void windowMain::CreateControls() {
 }
 
 void windowMain::pages_Opening() {
-    // The viewer and the result list fill their pages from the panel's top to its bottom.
+    // The viewer and the result list fill their pages from the panel's top to its bottom, and
+    // their locks keep them so as the window is resized.
     const QSize panel(653, 633);
-    mViewer->resize(panel);
-    mListSearchResults->resize(panel);
+    for (QWidget *control : {static_cast<QWidget *>(mViewer), static_cast<QWidget *>(mListSearchResults)}) {
+        auto *locks = new platform::EdgeLockLayout(control->parentWidget(), panel);
+        locks->place(control, QRect(control->pos(), QSize(control->width(), panel.height())),
+                     platform::lockAll());
+    }
 }
 
 // =============================================================================================
@@ -360,11 +364,9 @@ void windowMain::Event_Opening() {
                 [this](const QString &message) { onDatabaseLoadFailed(message); });
         mDdb->Start();
     }
-    // Icons come from the shared renderer once it is ready; rows painted before show none.
-    MorvantaSVG::Initialize(this, [this] {
-        loadIcons();
-        mListCategories->viewport()->update();
-    });
+    // Icons come from the shared renderer once it is ready; rows painted before show none. Rendering
+    // runs a nested event loop, so it never runs inside the constructor.
+    platform::callLater(0, this, [this] { MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
     isReadyForBounds = true;
 }
 
@@ -398,6 +400,7 @@ void windowMain::onDatabaseLoaded() {
     if (mClosed || !mDdb) {
         return;
     }
+    emit storeLoaded();
     for (const TreeRows::Row &row : TreeRows::rootRows(mDdb->Items())) {
         const int index = mListCategories->addRow(row.text);
         mListCategories->setRowTag(index, row.tag);
@@ -411,6 +414,12 @@ void windowMain::onDatabaseLoadFailed(const QString &message) {
     if (mClosed) {
         return;
     }
+    if (mShowing > 0) {
+        // Controls that open while the window is shown may wait in nested event loops; the
+        // window must not go away under them, so the failure is told once the show is over.
+        mPendingFailure = message;
+        return;
+    }
     const QString file = QDir::toNativeSeparators(path);
     platform::callLater(0, this, [this, file, message] {
         platform::showMessage(this,
@@ -418,6 +427,17 @@ void windowMain::onDatabaseLoadFailed(const QString &message) {
                                   .arg(file, message));
         close();
     });
+}
+
+void windowMain::setVisible(bool visible) {
+    ++mShowing;
+    QMainWindow::setVisible(visible);
+    --mShowing;
+    if (mShowing == 0 && mPendingFailure) {
+        const QString message = *mPendingFailure;
+        mPendingFailure.reset();
+        onDatabaseLoadFailed(message);
+    }
 }
 
 void windowMain::closeEvent(QCloseEvent *event) {
@@ -658,17 +678,31 @@ void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
 }
 
 void windowMain::loadIcons() {
-    const auto render = [](QImage &icon, const char *name, const QColor &color) {
-        if (icon.isNull()) {
-            icon =
-                MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
-                                            platform::ColorGroup(color), 24, 24);
+    // Each rendering waits in a nested event loop, in which this window may be closed and deleted.
+    const QPointer<windowMain> alive(this);
+    const auto render = [&alive](QImage windowMain::*icon, const char *name, const QColor &color) {
+        if (!alive || !(alive.data()->*icon).isNull()) {
+            return;
+        }
+        const QImage picture =
+            MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
+                                        platform::ColorGroup(color), 24, 24);
+        if (alive) {
+            alive.data()->*icon = picture;
         }
     };
-    render(iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
-    render(iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
-    render(iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
-    render(iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
+    render(&windowMain::iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
+    render(&windowMain::iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
+    render(&windowMain::iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
+    render(&windowMain::iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
+}
+
+void windowMain::renderIconsNow() {
+    const QPointer<windowMain> alive(this);
+    loadIcons();
+    if (alive && !mClosed) {
+        mListCategories->viewport()->update();
+    }
 }
 
 // =============================================================================================
@@ -733,10 +767,7 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
         mIconsPending = true;
         platform::callLater(0, this, [this] {
             mIconsPending = false;
-            loadIcons();
-            if (!iconFolderLight.isNull()) {
-                mListCategories->viewport()->update();
-            }
+            renderIconsNow();
         });
     }
     CategoryTreePainter::RowLook look;

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class MorvantaMaterialIconsButton;
 class QLabel;
@@ -66,6 +67,7 @@ public:
     // Neither shows the window nor opens the file: the window starts its load as it opens.
     explicit windowMain(const QString &databasePath, QWidget *parent = nullptr);
     ~windowMain() override;
+    void setVisible(bool visible) override;
 
     // The settings store the windows use; tests put another in its place (null: the program's).
     static void setSettingsStoreForTesting(SettingsKit *store);
@@ -89,6 +91,9 @@ public:
     LogoCanvas *canvasLogo() const { return mCanvasLogo; }
     // The hooks of the result list, for the search to bind its painting and selection to.
     RowListHandlers &listSearchResultsHandlers() { return mResultHandlers; }
+    // The locks of the controls placed on the client area. Placing a control again (in the
+    // coordinates of the design size, kDesignSize) moves it for good: the last placement wins.
+    platform::EdgeLockLayout *clientLocks() const { return mClientLocks; }
     // The one deferred re-render of the shown page while the user types; stops with the window.
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
@@ -148,6 +153,8 @@ public:
     // ---- look, bounds ----
     void updateColorMode();
     void loadIcons();
+    // Renders the missing icons and repaints the tree; safe if the window goes meanwhile.
+    void renderIconsNow();
     void positionLabels();
     void updateBounds();
     void moveToNearestDisplay();
@@ -171,6 +178,8 @@ public:
     bool listCategories_KeyDown(int key);
 
 signals:
+    // The store has its whole tree in memory; the tree is filled next.
+    void storeLoaded();
     // The tree of the store is shown (the home page is up).
     void treeShown();
     // The viewer has finished loading a page (after the pending scroll was sent).
@@ -206,6 +215,7 @@ private:
                                               const QRect &box);
 
     QWidget *mClient = nullptr;
+    platform::EdgeLockLayout *mClientLocks = nullptr;
     HeaderRectangle *mRectHeader = nullptr;
     QLabel *mLabelBreadcrumb = nullptr;
     QLabel *mLabelTitle = nullptr;
@@ -231,6 +241,8 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;
+    int mShowing = 0;
+    std::optional<QString> mPendingFailure;
 };
 
 } // namespace browser

@@ -1,5 +1,8 @@
 #include "platform/rowlist.h"
 
+#include "platform/rowlistaccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -8,11 +11,14 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace platform {
 
 namespace {
 constexpr int kTextGap = 4;
+constexpr int kLeftMargin = 4; // before the chevron of a root row
 } // namespace
 
 bool RowListHooks::paintCellBackground(RowList &, QPainter &, int, int, QSize) {
@@ -42,6 +48,17 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
     // Rows and the area below them cover every pixel of the viewport.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(&RowListAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled)
+    connect(this, &RowList::selectionChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::SelectionWithin);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (mSettingScrollBar) {
@@ -53,6 +70,28 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
 }
 
 RowList::~RowList() = default;
+
+const RowList::Row &RowList::rowAt(int index) const {
+    if (!mBatch.empty() && index >= mBatchAt) {
+        const int inBatch = index - mBatchAt;
+        return inBatch < int(mBatch.size()) ? mBatch[size_t(inBatch)] : mRows[size_t(index) - mBatch.size()];
+    }
+    return mRows[size_t(index)];
+}
+
+RowList::Row &RowList::rowAt(int index) {
+    return const_cast<Row &>(std::as_const(*this).rowAt(index));
+}
+
+void RowList::flushBatch() {
+    if (mBatch.empty()) {
+        return;
+    }
+    mRows.insert(mRows.begin() + mBatchAt, std::make_move_iterator(mBatch.begin()),
+                 std::make_move_iterator(mBatch.end()));
+    mBatch.clear();
+    mBatchAt = -1;
+}
 
 // ---- layout -------------------------------------------------------------------------------
 
@@ -130,10 +169,10 @@ int RowList::indentation() const {
 }
 
 QRect RowList::disclosureBox(int row) const {
-    if (!validRow(row) || !mRows[size_t(row)].expandable) {
+    if (!validRow(row) || !rowAt(row).expandable) {
         return {};
     }
-    return QRect(mRows[size_t(row)].depth * mIndentation, (mRowHeight - mIndentation) / 2, mIndentation,
+    return QRect(kLeftMargin + rowAt(row).depth * mIndentation, (mRowHeight - mIndentation) / 2, mIndentation,
                  mIndentation);
 }
 
@@ -141,8 +180,8 @@ int RowList::textX(int row, int column) const {
     if (column != 0) {
         return kTextGap;
     }
-    const int depth = validRow(row) ? mRows[size_t(row)].depth : 0;
-    return (depth + 1) * mIndentation + kTextGap;
+    const int depth = validRow(row) ? rowAt(row).depth : 0;
+    return kLeftMargin + (depth + 1) * mIndentation + kTextGap;
 }
 
 int RowList::textBaseline() const {
@@ -181,7 +220,19 @@ int RowList::appendRow(QStringList cells) {
 }
 
 void RowList::insertRowAt(int index, Row row) {
-    mRows.insert(mRows.begin() + index, std::move(row));
+    if (!mBatch.empty() && index == mBatchAt + int(mBatch.size())) {
+        mBatch.push_back(std::move(row));
+    } else {
+        flushBatch();
+        if (index == int(mRows.size())) {
+            mRows.push_back(std::move(row));
+        } else {
+            // Children of an expansion arrive one by one at the same place: gather them and
+            // splice them in once rather than moving the rows below for each.
+            mBatchAt = index;
+            mBatch.push_back(std::move(row));
+        }
+    }
     for (Expansion &expansion : mExpansions) {
         if (expansion.row >= index) {
             ++expansion.row;
@@ -205,9 +256,10 @@ bool RowList::eraseRows(int first, int last) {
     if (first >= last) {
         return false;
     }
+    flushBatch();
     bool removedSelected = false;
     for (int i = first; i < last; ++i) {
-        if (mRows[size_t(i)].selected) {
+        if (rowAt(i).selected) {
             removedSelected = true;
             --mSelectedCount;
         }
@@ -239,9 +291,9 @@ bool RowList::eraseRows(int first, int last) {
 }
 
 int RowList::subtreeEnd(int row) const {
-    const int depth = mRows[size_t(row)].depth;
+    const int depth = rowAt(row).depth;
     int end = row + 1;
-    while (end < rowCount() && mRows[size_t(end)].depth > depth) {
+    while (end < rowCount() && rowAt(end).depth > depth) {
         ++end;
     }
     return end;
@@ -259,6 +311,8 @@ void RowList::removeRow(int row) {
 void RowList::removeAllRows() {
     const bool hadSelection = mSelectedCount > 0;
     mRows.clear();
+    mBatch.clear();
+    mBatchAt = -1;
     for (Expansion &expansion : mExpansions) {
         expansion.row = -1;
         expansion.insertAt = 0;
@@ -268,6 +322,13 @@ void RowList::removeAllRows() {
     mAnchor = -1;
     mCurrent = -1;
     mTop = 0;
+    if (QAccessible::isActive()) {
+        if (auto *accessible =
+                dynamic_cast<RowListAccessible *>(QAccessible::queryAccessibleInterface(this))) {
+            accessible->forgetRows();
+        }
+        mRangeUpdatePending = true; // reported by the update below
+    }
     updateScrollRange();
     viewport()->update();
     if (hadSelection) {
@@ -276,18 +337,18 @@ void RowList::removeAllRows() {
 }
 
 int RowList::rowCount() const {
-    return int(mRows.size());
+    return int(mRows.size() + mBatch.size());
 }
 
 QString RowList::cellText(int row, int column) const {
-    return validRow(row) ? mRows[size_t(row)].cells.value(column) : QString();
+    return validRow(row) ? rowAt(row).cells.value(column) : QString();
 }
 
 void RowList::setCellText(int row, int column, const QString &text) {
     if (!validRow(row) || column < 0) {
         return;
     }
-    QStringList &cells = mRows[size_t(row)].cells;
+    QStringList &cells = rowAt(row).cells;
     while (cells.size() <= column) {
         cells.append(QString());
     }
@@ -296,24 +357,24 @@ void RowList::setCellText(int row, int column, const QString &text) {
 }
 
 QVariant RowList::rowTag(int row) const {
-    return validRow(row) ? mRows[size_t(row)].tag : QVariant();
+    return validRow(row) ? rowAt(row).tag : QVariant();
 }
 
 void RowList::setRowTag(int row, const QVariant &tag) {
     if (validRow(row)) {
-        mRows[size_t(row)].tag = tag;
+        rowAt(row).tag = tag;
     }
 }
 
 QVariant RowList::cellTag(int row, int column) const {
-    return validRow(row) ? mRows[size_t(row)].cellTags.value(column) : QVariant();
+    return validRow(row) ? rowAt(row).cellTags.value(column) : QVariant();
 }
 
 void RowList::setCellTag(int row, int column, const QVariant &tag) {
     if (!validRow(row) || column < 0) {
         return;
     }
-    QList<QVariant> &tags = mRows[size_t(row)].cellTags;
+    QList<QVariant> &tags = rowAt(row).cellTags;
     while (tags.size() <= column) {
         tags.append(QVariant());
     }
@@ -321,35 +382,35 @@ void RowList::setCellTag(int row, int column, const QVariant &tag) {
 }
 
 int RowList::rowDepth(int row) const {
-    return validRow(row) ? mRows[size_t(row)].depth : 0;
+    return validRow(row) ? rowAt(row).depth : 0;
 }
 
 bool RowList::rowExpandable(int row) const {
-    return validRow(row) && mRows[size_t(row)].expandable;
+    return validRow(row) && rowAt(row).expandable;
 }
 
 void RowList::setRowExpandable(int row, bool expandable) {
-    if (!validRow(row) || mRows[size_t(row)].expandable == expandable) {
+    if (!validRow(row) || rowAt(row).expandable == expandable) {
         return;
     }
     if (!expandable) {
         setRowExpanded(row, false);
     }
     if (validRow(row)) {
-        mRows[size_t(row)].expandable = expandable;
+        rowAt(row).expandable = expandable;
         viewport()->update(rowRect(row));
     }
 }
 
 bool RowList::isRowExpanded(int row) const {
-    return validRow(row) && mRows[size_t(row)].expanded;
+    return validRow(row) && rowAt(row).expanded;
 }
 
 void RowList::setRowExpanded(int row, bool expanded) {
     if (!validRow(row)) {
         return;
     }
-    Row &target = mRows[size_t(row)];
+    Row &target = rowAt(row);
     if (expanded) {
         if (!target.expandable || target.expanded) {
             return;
@@ -390,9 +451,13 @@ int RowList::selectedRowIndex() const {
         return -1;
     }
     if (mFirstSelected < 0) {
-        const auto found =
-            std::find_if(mRows.begin(), mRows.end(), [](const Row &row) { return row.selected; });
-        mFirstSelected = found == mRows.end() ? -1 : int(found - mRows.begin());
+        mFirstSelected = -1;
+        for (int i = 0; i < rowCount(); ++i) {
+            if (rowAt(i).selected) {
+                mFirstSelected = i;
+                break;
+            }
+        }
     }
     return mFirstSelected;
 }
@@ -408,18 +473,18 @@ void RowList::setSelectedRowIndex(int row) {
 }
 
 bool RowList::isRowSelected(int row) const {
-    return validRow(row) && mRows[size_t(row)].selected;
+    return validRow(row) && rowAt(row).selected;
 }
 
 void RowList::setRowSelected(int row, bool selected) {
-    if (!validRow(row) || mRows[size_t(row)].selected == selected) {
+    if (!validRow(row) || rowAt(row).selected == selected) {
         return;
     }
     if (selected && mSelectionMode == SelectionMode::Single) {
         setSelectedRowIndex(row);
         return;
     }
-    mRows[size_t(row)].selected = selected;
+    rowAt(row).selected = selected;
     mSelectedCount += selected ? 1 : -1;
     mFirstSelected = mSelectedCount > 0 ? -2 : -1;
     if (selected) {
@@ -433,7 +498,7 @@ QList<int> RowList::selectedRows() const {
     QList<int> rows;
     rows.reserve(mSelectedCount);
     for (int i = 0; i < rowCount() && rows.size() < mSelectedCount; ++i) {
-        if (mRows[size_t(i)].selected) {
+        if (rowAt(i).selected) {
             rows.append(i);
         }
     }
@@ -448,8 +513,12 @@ bool RowList::clearSelectionQuietly() {
     if (mSelectedCount == 0) {
         return false;
     }
-    for (Row &row : mRows) {
-        row.selected = false;
+    flushBatch();
+    for (auto row = mRows.begin(); row != mRows.end() && mSelectedCount > 0; ++row) {
+        if (row->selected) {
+            row->selected = false;
+            --mSelectedCount;
+        }
     }
     mSelectedCount = 0;
     mFirstSelected = -1;
@@ -459,7 +528,7 @@ bool RowList::clearSelectionQuietly() {
 
 // Selects `row` alone; answers whether that changed anything.
 bool RowList::selectOnlyChanged(int row) {
-    if (mSelectedCount == 1 && mRows[size_t(row)].selected) {
+    if (mSelectedCount == 1 && rowAt(row).selected) {
         return false;
     }
     selectOnly(row);
@@ -468,7 +537,7 @@ bool RowList::selectOnlyChanged(int row) {
 
 void RowList::selectOnly(int row) {
     clearSelectionQuietly();
-    mRows[size_t(row)].selected = true;
+    rowAt(row).selected = true;
     mSelectedCount = 1;
     mFirstSelected = row;
     viewport()->update();
@@ -480,7 +549,7 @@ bool RowList::selectRange(int from, int to) {
     bool changed = false;
     for (int i = 0; i < rowCount(); ++i) {
         const bool wanted = i >= first && i <= last;
-        Row &row = mRows[size_t(i)];
+        Row &row = rowAt(i);
         if (row.selected != wanted) {
             row.selected = wanted;
             changed = true;
@@ -573,6 +642,11 @@ void RowList::setTextColor(const QColor &color) {
 }
 
 void RowList::updateScrollRange() {
+    if (mRangeUpdatePending && QAccessible::isActive()) {
+        // Rows came or went since the last update: one notice for all of them.
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
     mRangeUpdatePending = false;
     QScrollBar *bar = verticalScrollBar();
     mSettingScrollBar = true;
@@ -628,7 +702,7 @@ void RowList::paintEvent(QPaintEvent *event) {
 }
 
 void RowList::paintCell(QPainter &painter, int row, int column, int left, int top, int width) {
-    const Row &shown = mRows[size_t(row)];
+    const Row &shown = rowAt(row);
     const QSize cell(width, mRowHeight);
     const QRect cellRect(QPoint(0, 0), cell);
     painter.save();
@@ -677,13 +751,13 @@ void RowList::paintFillerCell(QPainter &painter, int column, int left, int top, 
 }
 
 void RowList::paintDefaultDisclosure(QPainter &painter, int row, const QRect &box) {
-    const bool selected = mRows[size_t(row)].selected;
+    const bool selected = rowAt(row).selected;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text), 1.5));
     const QRectF r =
         QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3, -box.height() * 0.3);
     QPainterPath chevron;
-    if (mRows[size_t(row)].expanded) {
+    if (rowAt(row).expanded) {
         chevron.moveTo(r.left(), r.top() + r.height() * 0.25);
         chevron.lineTo(r.center().x(), r.bottom() - r.height() * 0.25);
         chevron.lineTo(r.right(), r.top() + r.height() * 0.25);
@@ -721,7 +795,7 @@ void RowList::mousePressEvent(QMouseEvent *event) {
     if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) && validRow(mAnchor)) {
         changed = selectRange(mAnchor, row);
     } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ControlModifier)) {
-        Row &clicked = mRows[size_t(row)];
+        Row &clicked = rowAt(row);
         clicked.selected = !clicked.selected;
         mSelectedCount += clicked.selected ? 1 : -1;
         mFirstSelected = mSelectedCount > 0 ? -2 : -1;
@@ -760,6 +834,10 @@ void RowList::mouseDoubleClickEvent(QMouseEvent *event) {
     emit rowDoublePressed(row);
 }
 
+void RowList::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+}
+
 void RowList::keyPressEvent(QKeyEvent *event) {
     if ((mHooks && mHooks->keyDown(*this, *event)) || handleKey(*event)) {
         event->accept();
@@ -777,7 +855,7 @@ void RowList::keyReleaseEvent(QKeyEvent *event) {
 }
 
 bool RowList::handleKey(QKeyEvent &event) {
-    if (mRows.empty()) {
+    if (rowCount() == 0) {
         return false;
     }
     const int current = isRowSelected(mCurrent) ? mCurrent : selectedRowIndex();

@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +26,8 @@ public:
     // RowList::fillerRowIndex() then tells which of those rows it is (for stripes).
     virtual bool paintCellBackground(RowList &list, QPainter &g, int row, int column, QSize cell);
     // `x` is where the list would start the text (after indentation and chevron), `y` its baseline.
+    // Called for rows only. Per cell the list calls background, chevron (column 0), then text,
+    // and restores the painter's state between them.
     virtual bool paintCellText(RowList &list, QPainter &g, int row, int column, int x, int y, QSize cell);
     // The chevron box of an expandable row, in cell coordinates of column 0.
     virtual bool paintDisclosureWidget(RowList &list, QPainter &g, int row, const QRect &box);
@@ -34,7 +35,8 @@ public:
     virtual bool keyDown(RowList &list, QKeyEvent &event);
     // A key release while the list has the focus; true consumes it.
     virtual bool keyUp(RowList &list, QKeyEvent &event);
-    // A mouse press on the viewport (any button), before the list acts on it; true consumes it.
+    // A mouse press on the viewport (any button; also the second press of a double press, as a
+    // MouseButtonDblClick event), before the list acts on it; true consumes it.
     virtual bool mouseDown(RowList &list, QMouseEvent &event);
 };
 
@@ -52,12 +54,14 @@ public:
     explicit RowList(QWidget *parent = nullptr);
     ~RowList() override;
 
+    // Not owned; it must outlive the list or be reset to nullptr first.
     void setHooks(RowListHooks *hooks) { mHooks = hooks; }
 
     // Layout.
     void setColumnCount(int columns);
     int columnCount() const;
-    // Columns share the width equally unless widths are given; -1 entries share what is left.
+    // Columns share the width equally unless widths are given; -1 entries share what is left,
+    // and the last column takes whatever fixed widths leave over.
     void setColumnWidths(const QList<int> &widths);
     int columnWidth(int column) const;
     void setRowHeight(int height);
@@ -75,8 +79,8 @@ public:
     int addRow(const QString &text);
     int addRow(const QStringList &cells);
     int addExpandableRow(const QString &text); // addRow, then expandable
-    void removeRow(int row);                   // with its descendants
-    // Raises selectionChanged when a row was selected.
+    // Both raise selectionChanged when a selected row goes. removeRow takes the row's children.
+    void removeRow(int row);
     void removeAllRows();
     int rowCount() const;
     int lastRowIndex() const { return rowCount() - 1; }
@@ -96,7 +100,8 @@ public:
     // selection without raising selectionChanged.
     void setRowExpanded(int row, bool expanded);
 
-    // Selection. -1 is none.
+    // Selection. -1 is none; setSelectedRowIndex with -1 or an index out of range clears it.
+    // In Multiple mode, Ctrl+click toggles a row and Shift+click or Shift+arrows select a range.
     void setSelectionMode(SelectionMode mode);
     int selectedRowIndex() const; // the first selected row
     void setSelectedRowIndex(int row);
@@ -134,6 +139,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -157,6 +163,9 @@ private:
     };
 
     bool validRow(int row) const { return row >= 0 && row < rowCount(); }
+    const Row &rowAt(int index) const;
+    Row &rowAt(int index);
+    void flushBatch();
     int appendRow(QStringList cells);
     void insertRowAt(int index, Row row);
     // Erases [first, last) and returns whether a selected row was among them.
@@ -178,7 +187,10 @@ private:
     void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
     bool handleKey(QKeyEvent &event);
 
+    // The rows in order: mRows, with mBatch (rows just inserted together) standing at mBatchAt.
     std::vector<Row> mRows;
+    std::vector<Row> mBatch;
+    int mBatchAt = -1;
     RowListHooks *mHooks = nullptr;
     int mColumns = 1;
     QList<int> mColumnWidths;

@@ -77,12 +77,12 @@ inline void writeStandardDocDatabase(const QString &path) {
                      {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
                       {2, QStringLiteral("Controls"),
                        pageWithSections(QStringLiteral("Controls"), {QStringLiteral("getting-started")}), 1,
-                       QStringLiteral(R"({"Getting Started":[],"What's New":[1],"Events & Methods":null})")},
+                       QStringLiteral("{\"Getting Started\":[],\"What\'s New\":[1],\"Events & Methods\":null}")},
                       {3, QStringLiteral("Buttons"), QStringLiteral("<p>Buttons</p>"), 2, QString()},
                       {4, QStringLiteral("Reference"),
                        pageWithSections(QStringLiteral("Reference"),
                                         {QStringLiteral("overview"), QStringLiteral("properties")}),
-                       QVariant(), QStringLiteral(R"({"Overview":[],"Properties":[]})")},
+                       QVariant(), QStringLiteral("{\"Overview\":[],\"Properties\":[]}")},
                       {5, QStringLiteral("Empty <b>x</b>"), QString(), QVariant(), QString()}});
 }
 

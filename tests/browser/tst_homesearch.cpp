@@ -122,6 +122,15 @@ private slots:
         Q_UNUSED(elsewhere);
     }
 
+    void aPressOnTheFrameFocusesTheFieldAtOnce() {
+        box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box.get()));
+        box->fieldSearch()->clearFocus();
+        QTest::mousePress(box.get(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QVERIFY(box->fieldSearch()->hasFocus());
+        QTest::mouseRelease(box.get(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    }
+
     void frameTurnsSquareOnceFullWidth() {
         const QColor frame = box->grab().toImage().pixelColor(0, 0);
         QVERIFY2(frame.alpha() < 128, "rounded corner leaves the corner pixel clear");

@@ -1,3 +1,4 @@
+#include "browser/logocanvas.h"
 #include "browser/windowbounds.h"
 #include "common/testmain.h"
 
@@ -102,6 +103,14 @@ private slots:
                                                        QSize(333, 20), QSize(367, 53), QSize(650, 60), true);
         QVERIFY(!full.searchBox);
         QCOMPARE(full.instructions.top(), 303);
+    }
+
+    void logoFitsWithTwentyToSpare() {
+        using browser::LogoCanvas;
+        QCOMPARE(LogoCanvas::logoRect(QSize(234, 134), QSize(400, 100)), QRectF(20, 42.75, 194, 48.5));
+        QCOMPARE(LogoCanvas::logoRect(QSize(234, 134), QSize(50, 100)), QRectF(93.5, 20, 47, 94));
+        QCOMPARE(LogoCanvas::logoRect(QSize(234, 134), QSize(97, 47)), QRectF(20, 20, 194, 94)); // enlarged
+        QVERIFY(LogoCanvas::logoRect(QSize(234, 134), QSize()).isNull());
     }
 
     void title_data() {

@@ -1,0 +1,392 @@
+#include "browser/pageassembler.h"
+#include "browser/pagefile.h"
+#include "browser/pageloader.h"
+#include "browser/viewerpage.h"
+#include "browser/weblibraries.h"
+#include "common/testmain.h"
+#include "platform/desktop.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+
+using browser::PageAssembler;
+using browser::PageLoader;
+using browser::ViewerPage;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+constexpr int kScriptTimeoutMs = 10000;
+
+// Waits in an event loop, never in sleeps: the engine's browser side runs on this thread, so
+// every sleep stalls a page load.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = kScriptTimeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// Lets the page run for a while, for checks that something does not happen.
+void settle(int ms) {
+    (void)waitUntil([] { return false; }, ms);
+}
+
+// The page's answer to a script, waited for; invalid when none came in time.
+QVariant evaluate(QWebEnginePage *page, const QString &script) {
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(script, [state](const QVariant &value) {
+        state->first = true;
+        state->second = value;
+    });
+    if (!waitUntil([state] { return state->first; })) {
+        qWarning("No answer to the script in time");
+    }
+    return state->second;
+}
+
+bool waitForScript(QWebEnginePage *page, const QString &condition, int timeoutMs = kScriptTimeoutMs) {
+    return waitUntil([&] { return evaluate(page, condition).toBool(); }, timeoutMs);
+}
+
+// Sections tall enough that each anchor can be brought to the top of the view alone.
+QByteArray sectionedContent() {
+    QByteArray content;
+    for (const char *id : {"first", "what's-new", "third"}) {
+        content += "<a id=\"" + QByteArray(id) + "\"></a><h2>" + id + "</h2>";
+        content += "<div style=\"height:1600px\">text of " + QByteArray(id) + "</div>";
+    }
+    return content;
+}
+
+} // namespace
+
+class TestViewerPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void userAgentReadBack();
+    void highlightedAfterLoad();
+    void relativeAddressesResolveAgainstPageFolder();
+    void sectionReportReachesHost();
+    void scrollScriptReachesPage();
+    void themeScriptReachesPage();
+    void requestsReachHostInOrder();
+    void requestHandling_data();
+    void requestHandling();
+    void searchTextIsMarkedAndInjectsNothing();
+    void clickedLinksOpenExternally_data();
+    void clickedLinksOpenExternally();
+    void scriptedNewWindowOpensNothing();
+    void scriptedNavigationKeepsPage();
+    void printToPdf();
+    void twoViewersAtOnce();
+
+private:
+    bool show(const QByteArray &content, const QString &search = QString(),
+              const QString &theme = QStringLiteral("light"));
+    bool clickElement(const QString &id);
+
+    std::unique_ptr<QWebEngineView> mView;
+    ViewerPage *mPage = nullptr;
+    PageLoader *mLoader = nullptr;
+    QList<QUrl> mOpened;
+};
+
+void TestViewerPage::initTestCase() {
+    platform::Desktop::setUrlHandlerForTesting([this](const QUrl &url) { mOpened.append(url); });
+    mView = std::make_unique<QWebEngineView>();
+    mPage = new ViewerPage(mView.get());
+    mView->setPage(mPage);
+    mLoader = new PageLoader(mView.get());
+    mView->resize(900, 700);
+    mView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+}
+
+void TestViewerPage::init() {
+    mOpened.clear();
+}
+
+void TestViewerPage::cleanupTestCase() {
+    mView.reset();
+    platform::Desktop::setUrlHandlerForTesting({});
+}
+
+bool TestViewerPage::show(const QByteArray &content, const QString &search, const QString &theme) {
+    QSignalSpy finished(mPage, &QWebEnginePage::loadFinished);
+    mLoader->load(mView.get(), content, theme, search);
+    if (!finished.wait(kLoadTimeoutMs) || !finished.last().at(0).toBool()) {
+        return false;
+    }
+    // The host bridge connects during the load; the page is usable once it is up.
+    return waitForScript(mPage, QStringLiteral("typeof window.morvantaHost === 'function'"));
+}
+
+bool TestViewerPage::clickElement(const QString &id) {
+    const QVariantList box =
+        evaluate(mPage,
+                 QStringLiteral("(function(){var r=document.getElementById(%1).getBoundingClientRect();"
+                                "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+                     .arg(PageAssembler::javaScriptStringLiteral(id)))
+            .toList();
+    if (box.size() != 2) {
+        return false;
+    }
+    QWidget *target = mView->focusProxy() ? mView->focusProxy() : mView.get();
+    const QPoint point(box.at(0).toInt(), box.at(1).toInt());
+    QTest::mouseMove(target, point);
+    QTest::mouseClick(target, Qt::LeftButton, {}, point);
+    return true;
+}
+
+void TestViewerPage::userAgentReadBack() {
+    QCOMPARE(ViewerPage::userAgent(), QStringLiteral("MorvantaDocsViewer 1.0.17 (BUILD 32)"));
+    QVERIFY(show("<p>agent</p>"));
+    QCOMPARE(evaluate(mPage, QStringLiteral("navigator.userAgent")).toString(), ViewerPage::userAgent());
+    QCOMPARE(mPage->profile()->httpUserAgent(), ViewerPage::userAgent());
+    QVERIFY(mPage->profile()->isOffTheRecord());
+}
+
+void TestViewerPage::highlightedAfterLoad() {
+    QVERIFY(
+        show("<pre>int main() {\n    return 0;\n}</pre><pre class=\"language-python\">def f(): pass</pre>"));
+    // Highlighting runs before the load completes: no waiting needed.
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.querySelectorAll('pre.hljs').length")).toInt(), 2);
+    QVERIFY(
+        evaluate(mPage, QStringLiteral("document.querySelector('pre').querySelectorAll('span').length > 0"))
+            .toBool());
+    QCOMPARE(
+        evaluate(mPage, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")).toString(),
+        QStringLiteral("light"));
+}
+
+void TestViewerPage::relativeAddressesResolveAgainstPageFolder() {
+    const QString picturePath =
+        QDir(browser::PageFile::pageFolder()).filePath(QStringLiteral("tst-relative.png"));
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(picturePath));
+    QVERIFY(show("<img id=\"picture\" src=\"tst-relative.png\">"));
+    QVERIFY(waitForScript(mPage, QStringLiteral("document.getElementById('picture').complete")));
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementById('picture').naturalWidth")).toInt(), 7);
+    QFile::remove(picturePath);
+}
+
+void TestViewerPage::sectionReportReachesHost() {
+    QVERIFY(show(sectionedContent()));
+    QSignalSpy reported(mPage, &ViewerPage::sectionReported);
+    evaluate(mPage, QStringLiteral("window.scrollTo(0, document.getElementById('third').offsetTop); 0"));
+    QVERIFY(waitUntil([&] { return reported.size() == 1; }, kScriptTimeoutMs));
+    QCOMPARE(reported.last().at(0).toString(), QStringLiteral("third"));
+
+    // Within one section nothing more is sent.
+    evaluate(mPage, QStringLiteral("window.scrollBy(0, 200); 0"));
+    QVERIFY(
+        waitForScript(mPage, QStringLiteral("window.scrollY > document.getElementById('third').offsetTop")));
+    settle(200);
+    QCOMPARE(reported.size(), 1);
+
+    evaluate(mPage, QStringLiteral("window.scrollTo(0, 0); 0"));
+    QVERIFY(waitUntil([&] { return reported.size() == 2; }, kScriptTimeoutMs));
+    QCOMPARE(reported.last().at(0).toString(), PageAssembler::topAnchorId());
+    QCOMPARE(reported.size(), 2);
+}
+
+void TestViewerPage::scrollScriptReachesPage() {
+    QVERIFY(show(sectionedContent()));
+    QSignalSpy reported(mPage, &ViewerPage::sectionReported);
+    mPage->runJavaScript(PageAssembler::scrollToSectionScript(QStringLiteral("what's-new")));
+    QVERIFY(waitForScript(
+        mPage,
+        QStringLiteral("Math.abs(window.scrollY - document.getElementById(\"what's-new\").offsetTop) < 2")));
+    QVERIFY(waitUntil([&] { return !reported.isEmpty(); }, kScriptTimeoutMs));
+    QCOMPARE(reported.last().at(0).toString(), QStringLiteral("what's-new"));
+
+    mPage->runJavaScript(PageAssembler::backToTopScript());
+    QVERIFY(waitForScript(mPage, QStringLiteral("window.scrollY === 0")));
+}
+
+void TestViewerPage::themeScriptReachesPage() {
+    QVERIFY(show("<p>theme</p>"));
+    mPage->runJavaScript(PageAssembler::themeScript(QStringLiteral("dark")));
+    QVERIFY(waitForScript(
+        mPage, QStringLiteral("document.documentElement.getAttribute('data-bs-theme') === 'dark'")));
+}
+
+void TestViewerPage::requestsReachHostInOrder() {
+    QVERIFY(show("<p>requests</p>"));
+    QSignalSpy requests(mPage, &ViewerPage::javaScriptRequest);
+    QSignalSpy reported(mPage, &ViewerPage::sectionReported);
+    evaluate(mPage, QStringLiteral("window.morvantaHost('other', 'x'); window.morvantaHost('currentSection');"
+                                   "window.morvantaHost('currentSection', 'last'); 0"));
+    QVERIFY(waitUntil([&] { return requests.size() == 3; }, kScriptTimeoutMs));
+    QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("other"));
+    QCOMPARE(requests.at(0).at(1).toList(), QVariantList{QStringLiteral("x")});
+    QCOMPARE(requests.at(1).at(1).toList(), QVariantList());
+    QCOMPARE(requests.at(2).at(1).toList(), QVariantList{QStringLiteral("last")});
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("last"));
+}
+
+void TestViewerPage::requestHandling_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QString>("reported"); // empty: nothing reported
+    QTest::newRow("section") << "currentSection" << QVariantList{"intro"} << "intro";
+    QTest::newRow("section, extra arguments") << "currentSection" << QVariantList{"a", "b"} << "a";
+    QTest::newRow("no argument") << "currentSection" << QVariantList() << QString();
+    QTest::newRow("other name") << "somethingElse" << QVariantList{"intro"} << QString();
+}
+
+void TestViewerPage::requestHandling() {
+    QFETCH(QString, name);
+    QFETCH(QVariantList, args);
+    QFETCH(QString, reported);
+    QSignalSpy spy(mPage, &ViewerPage::sectionReported);
+    QCOMPARE(mPage->handleJavaScriptRequest(name, args), QString());
+    QCOMPARE(spy.size(), reported.isEmpty() ? 0 : 1);
+    if (!reported.isEmpty()) {
+        QCOMPARE(spy.at(0).at(0).toString(), reported);
+    }
+}
+
+void TestViewerPage::searchTextIsMarkedAndInjectsNothing() {
+    const QString search = QStringLiteral("</script><b>x</b>\"'\\");
+    QVERIFY(show("<p id=\"target\">before &lt;/script&gt;&lt;b&gt;x&lt;/b&gt;\"'\\ after</p>", search));
+    QVERIFY(
+        waitForScript(mPage, QStringLiteral("document.querySelectorAll('mark.text-bg-warning').length > 0")));
+    const QString marked =
+        evaluate(mPage, QStringLiteral("Array.from(document.querySelectorAll('mark.text-bg-warning'))"
+                                       ".map(function(m){return m.textContent;}).join('')"))
+            .toString();
+    QCOMPARE(marked, search);
+    QVERIFY(evaluate(mPage, QStringLiteral("!!window.markInstance")).toBool());
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 0);
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementsByTagName('script').length")).toInt(),
+             evaluate(mPage, QStringLiteral("document.querySelectorAll('head script, body > script').length"))
+                 .toInt());
+}
+
+void TestViewerPage::clickedLinksOpenExternally_data() {
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("opened"); // empty: nothing opened
+    const QByteArray style = " style=\"display:block;width:300px;height:60px\"";
+    QTest::newRow("web link") << "<a id=\"link\" href=\"https://example.com/page\"" + style + ">web</a>"
+                              << "https://example.com/page";
+    QTest::newRow("mail link") << "<a id=\"link\" href=\"mailto:someone@example.com\"" + style + ">mail</a>"
+                               << "mailto:someone@example.com";
+    QTest::newRow("other scheme") << "<a id=\"link\" href=\"smb://server/share\"" + style + ">smb</a>"
+                                  << QString();
+    QTest::newRow("new window") << "<a id=\"link\" target=\"_blank\" href=\"https://example.com/blank\"" +
+                                       style + ">blank</a>"
+                                << "https://example.com/blank";
+    QTest::newRow("window.open on click")
+        << "<button id=\"link\" onclick=\"window.open('http://example.com/open')\"" + style + ">open</button>"
+        << "http://example.com/open";
+}
+
+void TestViewerPage::clickedLinksOpenExternally() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, opened);
+    QVERIFY(show("<p>links</p>" + element));
+    const QUrl pageUrl = mPage->url();
+    QVERIFY(clickElement(QStringLiteral("link")));
+    if (opened.isEmpty()) {
+        settle(300);
+        QVERIFY(mOpened.isEmpty());
+    } else {
+        QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+        QCOMPARE(mOpened, QList<QUrl>{QUrl(opened)});
+    }
+    // The viewer keeps its page.
+    QCOMPARE(mPage->url(), pageUrl);
+    QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('link')")).toBool());
+}
+
+void TestViewerPage::scriptedNewWindowOpensNothing() {
+    QVERIFY(show("<p>script</p>"));
+    evaluate(mPage, QStringLiteral("window.open('https://example.com/script'); 0"));
+    settle(300);
+    QVERIFY(mOpened.isEmpty());
+    QVERIFY(mPage->url().isLocalFile());
+}
+
+void TestViewerPage::scriptedNavigationKeepsPage() {
+    QVERIFY(show("<p id=\"kept\">script</p>"));
+    const QUrl pageUrl = mPage->url();
+    // The engine reports a scripted change of address as a link; the viewer stays on its page.
+    evaluate(mPage, QStringLiteral("window.location.href = 'https://example.com/moved'; 0"));
+    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    QCOMPARE(mPage->url(), pageUrl);
+    QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::printToPdf() {
+    QVERIFY(show("<h1>Printed</h1><pre>let x = 1;</pre>"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.pdf"));
+    QSignalSpy finished(mPage, &QWebEnginePage::pdfPrintingFinished);
+    mPage->printToPdf(path);
+    QVERIFY(finished.wait(kLoadTimeoutMs));
+    QCOMPARE(finished.at(0).at(0).toString(), path);
+    QVERIFY(finished.at(0).at(1).toBool());
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(4) == "%PDF");
+}
+
+void TestViewerPage::twoViewersAtOnce() {
+    QWebEngineView otherView;
+    auto *otherPage = new ViewerPage(&otherView);
+    otherView.setPage(otherPage);
+    PageLoader otherLoader(nullptr);
+    otherView.resize(600, 400);
+    otherView.show();
+    QSignalSpy firstDone(mPage, &QWebEnginePage::loadFinished);
+    QSignalSpy secondDone(otherPage, &QWebEnginePage::loadFinished);
+    const QUrl first =
+        mLoader->load(mView.get(), "<p id=\"which\">first</p>", QStringLiteral("light"), QString());
+    const QUrl second =
+        otherLoader.load(&otherView, "<p id=\"which\">second</p>", QStringLiteral("dark"), QString());
+    QVERIFY(first != second);
+    QVERIFY(waitUntil([&] { return firstDone.size() == 1 && secondDone.size() == 1; }, kLoadTimeoutMs));
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementById('which').textContent")).toString(),
+             QStringLiteral("first"));
+    QCOMPARE(evaluate(otherPage, QStringLiteral("document.getElementById('which').textContent")).toString(),
+             QStringLiteral("second"));
+    QVERIFY(waitForScript(otherPage, QStringLiteral("typeof window.morvantaHost === 'function'")));
+    QSignalSpy otherRequests(otherPage, &ViewerPage::sectionReported);
+    QSignalSpy firstRequests(mPage, &ViewerPage::sectionReported);
+    evaluate(otherPage, QStringLiteral("window.morvantaHost('currentSection', 'second'); 0"));
+    QVERIFY(waitUntil([&] { return otherRequests.size() == 1; }, kScriptTimeoutMs));
+    QCOMPARE(otherRequests.at(0).at(0).toString(), QStringLiteral("second"));
+    QCOMPARE(firstRequests.size(), 0);
+}
+
+CVX_TEST_MAIN(TestViewerPage)
+#include "tst_viewerpage.moc"

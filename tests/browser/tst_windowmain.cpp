@@ -1,0 +1,652 @@
+#include "browser/browsersettings.h"
+#include "browser/docfixture.h"
+#include "browser/documentviewer.h"
+#include "browser/headerrectangle.h"
+#include "browser/homesearch.h"
+#include "browser/treerows.h"
+#include "browser/viewerpage.h"
+#include "browser/windowmain.h"
+#include "common/modal.h"
+#include "common/testmain.h"
+#include "controls/morvantamaterialiconsbutton.h"
+#include "core/docstore/documentationdatabase.h"
+#include "core/settings/settingskit.h"
+#include "platform/darkmode.h"
+#include "platform/rowlist.h"
+#include "platform/unhandled.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using browser::NavigationTarget;
+using browser::TreeRows;
+using browser::windowMain;
+using core::DocumentationObjectPtr;
+
+namespace {
+
+// Runs a script in the window's page and waits for its value.
+QVariant evaluate(windowMain &window, const QString &script) {
+    QVariant result;
+    bool done = false;
+    window.viewerPage()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) {
+        qWarning("script gave no answer: %s", qPrintable(script));
+    }
+    return result;
+}
+
+QStringList rowTexts(const platform::RowList &list) {
+    QStringList texts;
+    for (int row = 0; row <= list.lastRowIndex(); ++row) {
+        texts << list.cellText(row, 0);
+    }
+    return texts;
+}
+
+int rowOf(const platform::RowList &list, const QString &text) {
+    return rowTexts(list).indexOf(text);
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 3) {
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestWindowMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString standardPath;
+    std::unique_ptr<SettingsKit> store;
+    QPointer<windowMain> window;
+
+    windowMain *open(const QString &path) {
+        auto *made = new windowMain(path);
+        made->show();
+        if (!QTest::qWaitForWindowExposed(made)) {
+            return nullptr;
+        }
+        return made;
+    }
+
+    bool waitForTree(windowMain *w) {
+        return QTest::qWaitFor([w] { return w->pages()->currentIndex() == windowMain::pageHome; }, 10000);
+    }
+
+    // Navigates and waits for the switch (and the page load, for a page with content) to end.
+    bool show(windowMain *w, const DocumentationObjectPtr &node) {
+        QSignalSpy loaded(w, &windowMain::documentLoaded);
+        w->navigateTo(node);
+        if (!QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000)) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [w] { return !w->panelAnimator || w->pages()->height() == w->client()->height() - 43; }, 3000);
+    }
+
+    DocumentationObjectPtr item(windowMain *w, int index) { return w->ddb()->Items().at(size_t(index)); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        standardPath = dir.filePath(QStringLiteral("standard.2024r1.sqlite"));
+        cvxtest::writeStandardDocDatabase(standardPath);
+        store = std::make_unique<SettingsKit>(QStringLiteral("com.example.browsertest"), QString(), QString(),
+                                              dir.filePath(QStringLiteral("settings.sqlite")));
+        windowMain::setSettingsStoreForTesting(store.get());
+        platform::DarkMode::setOverride(false);
+    }
+
+    void init() {
+        store->Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
+        store->RemoveKey(QStringLiteral("windowMain.bounds"));
+        window = open(standardPath);
+        QVERIFY(window);
+    }
+
+    void cleanup() {
+        if (window) {
+            window->close();
+        }
+        QTRY_VERIFY(!window);
+        windowMain::setSettingsStoreForTesting(store.get());
+    }
+
+    void opensOnTheLoadingPageThenShowsTheTree() {
+        auto *fresh = new windowMain(standardPath);
+        QPointer<windowMain> guard(fresh);
+        QCOMPARE(fresh->pages()->currentIndex(), int(windowMain::pageLoading));
+        QCOMPARE(fresh->labelWait()->text(), QStringLiteral("Loading Data...Please Wait"));
+        QCOMPARE(fresh->labelBreadcrumb()->text(), QStringLiteral("Home"));
+        QVERIFY(!fresh->buttonPrint()->isVisibleTo(fresh));
+        QCOMPARE(fresh->windowTitle(), QStringLiteral("Cendrivox Documentation [standard]"));
+        QCOMPARE(fresh->labelTitle()->text(), fresh->windowTitle());
+        fresh->show();
+        QVERIFY(waitForTree(fresh));
+        QCOMPARE(rowTexts(*fresh->listCategories()), QStringList({"Guides", "Reference", "Empty <b>x</b>"}));
+        QVERIFY(fresh->listCategories()->rowExpandable(0));
+        QVERIFY(!fresh->listCategories()->rowExpandable(2));
+        fresh->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    void namesAreShownAsPlainText() {
+        QVERIFY(waitForTree(window));
+        for (QLabel *label : {window->labelBreadcrumb(), window->labelTitle(), window->labelWait(),
+                              window->labelInstructions()}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        window->listCategories()->setSelectedRowIndex(2); // "Empty <b>x</b>": a page with neither
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Empty <b>x</b>"));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QVERIFY(!window->lastSelected);
+    }
+
+    void treePainting() {
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        list->setRowExpanded(1, true); // Reference: its two sections follow
+        QCOMPARE(rowTexts(*list),
+                 QStringList({"Guides", "Reference", "Overview", "Properties", "Empty <b>x</b>"}));
+        window->ignoreSelection = true;
+        list->setSelectedRowIndex(0);
+        window->ignoreSelection = false;
+        QImage picture = list->viewport()->grab().toImage();
+        const int right = list->viewport()->width() - 3;
+        QVERIFY(near(picture.pixelColor(right, 1), QColor(0x25, 0x96, 0xBE)));           // above the pill
+        QVERIFY(near(picture.pixelColor(right, 14), Qt::white));                         // the selected pill
+        QVERIFY(near(picture.pixelColor(right, 28 + 14), QColor(0x25, 0x96, 0xBE)));     // an unselected row
+        QVERIFY(near(picture.pixelColor(right, 2 * 28 + 14), QColor(0xDD, 0xDD, 0xDD))); // a section row
+        QVERIFY(near(picture.pixelColor(right, 6 * 28 + 14), QColor(0x25, 0x96, 0xBE))); // below the rows
+        QVERIFY(near(picture.pixelColor(1, 3), QColor(0x25, 0x96, 0xBE))); // the pill's rounded left end
+        QVERIFY(near(picture.pixelColor(2, 14), Qt::white));
+
+        store->Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        window->updateColorMode();
+        window->ignoreSelection = true;
+        list->setSelectedRowIndex(2);
+        window->ignoreSelection = false;
+        picture = list->viewport()->grab().toImage();
+        const int depth = list->rowDepth(2);
+        QCOMPARE(depth, 1);
+        QVERIFY(near(picture.pixelColor(right, 2 * 28 + 1), QColor(0x12, 0x12, 0x12)));
+        QVERIFY(near(picture.pixelColor(right, 2 * 28 + 14), QColor(0x25, 0x96, 0xBE))); // the section pill
+        QVERIFY(near(picture.pixelColor(right, 3 * 28 + 14), QColor(0x12, 0x12, 0x12)));
+        QVERIFY(near(picture.pixelColor(4, 2 * 28 + 14), QColor(0x12, 0x12, 0x12))); // pill starts 10 in
+        // A white title is drawn somewhere on the selected dark section row.
+        bool white = false;
+        for (int x = 0; x < right && !white; ++x) {
+            for (int y = 2 * 28 + 6; y < 3 * 28 - 6 && !white; ++y) {
+                white = near(picture.pixelColor(x, y), Qt::white, 40);
+            }
+        }
+        QVERIFY(white);
+    }
+
+    void keys() {
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        list->setFocus();
+        QVERIFY(!window->listCategories_KeyDown(Qt::Key_Down)); // nothing selected
+        window->ignoreSelection = true;
+        list->setSelectedRowIndex(0);
+        window->ignoreSelection = false;
+        QVERIFY(window->listCategories_KeyDown(Qt::Key_Right));
+        QVERIFY(list->isRowExpanded(0));
+        QCOMPARE(rowTexts(*list).mid(0, 2), QStringList({"Guides", "Controls"}));
+        QVERIFY(!window->listCategories_KeyDown(Qt::Key_Right)); // already expanded
+        QVERIFY(window->listCategories_KeyDown(Qt::Key_Left));
+        QVERIFY(!list->isRowExpanded(0));
+        QVERIFY(window->listCategories_KeyDown(Qt::Key_Left)); // a top-level row: no parent, still true
+        QCOMPARE(list->selectedRowIndex(), 0);
+        QVERIFY(window->listCategories_KeyDown(Qt::Key_Space));
+        QVERIFY(list->isRowExpanded(0));
+        QVERIFY(!window->listCategories_KeyDown(Qt::Key_Up));     // first row
+        QVERIFY(!window->listCategories_KeyDown(Qt::Key_Return)); // Guides has no page
+        QTest::keyClick(list, Qt::Key_Down);                      // through the list: selects Controls
+        QCOMPARE(list->selectedRowIndex(), 1);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QVERIFY(window->listCategories_KeyDown(Qt::Key_Return)); // Controls has a page
+        QTRY_VERIFY(window->focusWidget() == window->viewer() ||
+                    window->viewer()->isAncestorOf(window->focusWidget()));
+        const int plain = rowOf(*list, QStringLiteral("Empty <b>x</b>"));
+        window->ignoreSelection = true;
+        list->setSelectedRowIndex(plain);
+        window->ignoreSelection = false;
+        QVERIFY(!window->listCategories_KeyDown(Qt::Key_Space)); // no chevron
+        QVERIFY(!window->listCategories_KeyDown(Qt::Key_Down));  // last row
+    }
+
+    void navigationAndBreadcrumbs() {
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr guides = item(window, 0);
+        const DocumentationObjectPtr buttons = guides->Children.at(0)->Children.at(0);
+        QVERIFY(show(window, buttons));
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls > Buttons"));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QVERIFY(window->buttonPrint()->isVisible());
+        QCOMPARE(window->lastSelected, buttons);
+        platform::RowList *list = window->listCategories();
+        QCOMPARE(list->cellText(list->selectedRowIndex(), 0), QStringLiteral("Buttons"));
+        QCOMPARE(window->findItemIndex(buttons), list->selectedRowIndex());
+
+        // Choosing the shown page again sends the top-anchor script only.
+        const int fullHeight = window->pages()->height();
+        QSignalSpy reloaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(buttons);
+        QTest::qWait(100);
+        QCOMPARE(window->pages()->height(), fullHeight);
+        QCOMPARE(reloaded.count(), 0);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+
+        // Left arrow on a page row below a top-level page: its parent is shown, animated.
+        QVERIFY(window->listCategories_KeyDown(Qt::Key_Left));
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls"));
+        QTRY_COMPARE(window->lastSelected, guides->Children.at(0));
+
+        // Home: the tree's selection emptied.
+        list->setSelectedRowIndex(-1);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
+        QVERIFY(!window->buttonPrint()->isVisible());
+
+        // The search results page by index, with the text untrimmed.
+        window->HomeSearch1()->setSearchText(QStringLiteral(" button"));
+        window->navigateTo(3);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > ' button']"));
+        window->HomeSearch1()->setSearchText(QString());
+    }
+
+    void aSecondChoiceDuringASwitchIsWhatStays() {
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);
+        const DocumentationObjectPtr reference = item(window, 1);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(controls);
+        QTest::qWait(100);
+        window->navigateTo(reference);
+        QTRY_COMPARE_WITH_TIMEOUT(window->lastSelected, reference, 5000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTRY_VERIFY(
+            evaluate(*window, QStringLiteral("document.body.innerText")).toString().contains("Reference"));
+    }
+
+    void editCommandsActOnThePage() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        browser::DocumentViewer *viewer = window->viewer();
+        window->activateWindow();
+        viewer->setFocus();
+        QTRY_VERIFY(viewer->focusProxy() && viewer->focusProxy()->hasFocus());
+        QVERIFY(!viewer->handleEditCommand(QStringLiteral("EditNothing")));
+        QVERIFY(viewer->handleEditCommand(QStringLiteral("EditSelectAll")));
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.getSelection().toString().length")).toInt() >
+                    100);
+        QVERIFY(viewer->handleEditCommand(QStringLiteral("EditCopy")));
+        QTRY_VERIFY(QApplication::clipboard()->text().contains(QLatin1String("Paragraph 1 of overview")));
+        // Clear deletes the selection; the page is not editable, so only the command is checked.
+        QVERIFY(viewer->handleEditCommand(QStringLiteral("EditClear")));
+    }
+
+    void aCancelledPrintDialogPrintsNothing() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        QVERIFY(window->buttonPrint()->isVisible());
+        bool dialogSeen = false;
+        cvxtest::whenModalAppears([&](QWidget *dialog) {
+            dialogSeen = true;
+            if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+                modal->reject();
+            }
+        });
+        QSignalSpy printed(window->viewer(), &QWebEngineView::printFinished);
+        window->printPage();
+        QVERIFY(dialogSeen);
+        QTest::qWait(100);
+        QCOMPARE(printed.count(), 0);
+    }
+
+    void sectionReportReachesTheWindow() {
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr reference = item(window, 1);
+        QVERIFY(show(window, reference));
+        platform::RowList *list = window->listCategories();
+        // The page scrolls to a section; its scroll handler reports it and the tree follows.
+        evaluate(*window, QStringLiteral("document.getElementById('properties').scrollIntoView();"));
+        QTRY_VERIFY_WITH_TIMEOUT(list->selectedRowIndex() >= 0 &&
+                                     list->cellText(list->selectedRowIndex(), 0) ==
+                                         QLatin1String("Properties"),
+                                 10000);
+        QVERIFY(list->isRowExpanded(rowOf(*list, QStringLiteral("Reference"))));
+        // Back at the top, the page's own row.
+        evaluate(*window, QStringLiteral("window.scrollTo(0, 0);"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Reference")), 10000);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument)); // no navigation
+        // Requests that are not section reports change nothing.
+        const int before = list->selectedRowIndex();
+        QCOMPARE(window->viewer_JavaScriptRequest(QStringLiteral("other"), {QStringLiteral("overview")}),
+                 QString());
+        QCOMPARE(window->viewer_JavaScriptRequest(QStringLiteral("currentSection"), {}), QString());
+        QCOMPARE(list->selectedRowIndex(), before);
+    }
+
+    void sectionOfTheShownPageLeavesNoScrollTarget() {
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr reference = item(window, 1);
+        QVERIFY(show(window, reference));
+        platform::RowList *list = window->listCategories();
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Overview")));
+        QVERIFY(window->scrollTarget.isEmpty());
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+
+        // A section of another page loads that page at once and scrolls once it has loaded.
+        const int guides = rowOf(*list, QStringLiteral("Guides"));
+        list->setRowExpanded(guides, true);
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Controls")), true);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Getting Started")));
+        QCOMPARE(window->scrollTarget, QStringLiteral("getting-started"));
+        QCOMPARE(window->lastSelected, item(window, 0)->Children.at(0));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(window->scrollTarget.isEmpty());
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls"));
+    }
+
+    void theShownPageAppearsAgainFromTheResults() {
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Reference")));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTRY_VERIFY(window->pages()->height() > 500);
+        window->navigateTo(3);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(window->lastSelected, item(window, 1));
+        // The tree's row of that same page: it is shown, not only scrolled while hidden.
+        window->ignoreSelection = true;
+        list->setSelectedRowIndex(-1);
+        window->ignoreSelection = false;
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Reference")));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+    }
+
+    void expandingASectionRowAddsNothing() {
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        list->setRowExpanded(0, true);
+        list->setRowExpanded(1, true); // Controls: Buttons, then its three sections
+        QCOMPARE(rowTexts(*list).mid(1, 5),
+                 QStringList({"Controls", "Buttons", "Getting Started", "What's New", "Events & Methods"}));
+        const int whatsNew = rowOf(*list, QStringLiteral("What's New"));
+        QVERIFY(list->rowExpandable(whatsNew));
+        QVERIFY(!list->rowExpandable(whatsNew + 1));
+        const int rows = list->rowCount();
+        list->setRowExpanded(whatsNew, true);
+        QCOMPARE(list->rowCount(), rows);
+        const auto section = TreeRows::sectionOf(list->rowTag(whatsNew));
+        QCOMPARE(section->id, QStringLiteral("what's-new"));
+    }
+
+    void twoWindowsOnTwoDatabases() {
+        const QString otherPath = dir.filePath(QStringLiteral("other.sqlite"));
+        cvxtest::writeDocDatabase(
+            otherPath, {{1, QStringLiteral("Alpha"), QStringLiteral("<p>alpha</p>"), QVariant(), QString()}});
+        QPointer<windowMain> second = open(otherPath);
+        QVERIFY(second);
+        QVERIFY(waitForTree(window));
+        QVERIFY(waitForTree(second));
+        QCOMPARE(rowTexts(*second->listCategories()), QStringList({"Alpha"}));
+        QCOMPARE(second->windowTitle(), QStringLiteral("Cendrivox Documentation [other]"));
+        QVERIFY(show(second, second->ddb()->Items().at(0)));
+        QVERIFY(show(window, item(window, 1)));
+        QCOMPARE(second->labelBreadcrumb()->text(), QStringLiteral("Home > Alpha"));
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+        QVERIFY(evaluate(*second, QStringLiteral("document.body.innerText")).toString().contains("alpha"));
+        second->close();
+        QTRY_VERIFY(!second);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+    }
+
+    void colourModes() {
+        QVERIFY(waitForTree(window));
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        const QImage home = window->client()->grab().toImage();
+        QVERIFY(near(home.pixelColor(home.width() - 5, home.height() - 5), QColor(0x12, 0x12, 0x12)));
+        QVERIFY(show(window, item(window, 1)));
+        QCOMPARE(store->Lookup(QStringLiteral("colorMode"), QString()).toString(), QStringLiteral("Dark"));
+        QCOMPARE(window->colorMode, QStringLiteral("Dark"));
+        QCOMPARE(window->rectHeader()->FillColor(), QColor(0x33, 0x33, 0x33));
+        QCOMPARE(window->labelBreadcrumb()->palette().color(QPalette::WindowText), QColor(0xEE, 0xEE, 0xEE));
+        QCOMPARE(window->labelTitle()->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0xFE));
+        QTRY_COMPARE(
+            evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
+            QVariant(QStringLiteral("dark")));
+
+        window->settingsMenuChosen(QStringLiteral("Auto"), QStringLiteral("colorMode"));
+        QVERIFY(!window->darkAppearance());
+        platform::DarkMode::setOverride(true);
+        QVERIFY(window->darkAppearance());
+        platform::DarkMode::setOverride(false);
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+        QCOMPARE(window->rectHeader()->FillColor(), QColor(0xEE, 0xEE, 0xEE));
+        QTRY_COMPARE(
+            evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
+            QVariant(QStringLiteral("light")));
+    }
+
+    void settingsMenuMarksTheMode_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("Dark") << "Dark" << QStringList({"Dark"});
+        QTest::newRow("unknown") << "Sepia" << QStringList();
+    }
+    void settingsMenuMarksTheMode() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, checked);
+        store->Value(QStringLiteral("colorMode"), stored);
+        window->updateColorMode();
+        QStringList marked;
+        QStringList items;
+        QTimer::singleShot(200, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions()) {
+                    items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                    if (action->isChecked()) {
+                        marked << action->text();
+                    }
+                }
+                menu->close();
+            }
+        });
+        window->showSettingsMenu(window->mapToGlobal(QPoint(100, 100)));
+        QCOMPARE(items, QStringList({"Color Mode", "Auto", "Light", "Dark", "-", "About", "Check for Updates",
+                                     "-", "Visit cendrivox.com"}));
+        QCOMPARE(marked, checked);
+    }
+
+    void printsToPdf() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        QSignalSpy done(window->viewerPage(), &QWebEnginePage::pdfPrintingFinished);
+        window->viewerPage()->printToPdf(pdf);
+        QVERIFY(done.wait(20000));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5).startsWith("%PDF"));
+    }
+
+    void closingWhileLoading() {
+        const QString bigPath = dir.filePath(QStringLiteral("big.sqlite"));
+        if (!QFile::exists(bigPath)) {
+            cvxtest::writeDocDatabase(bigPath, {}, [](QSqlQuery &query) {
+                for (int i = 1; i <= 60000; ++i) {
+                    query.addBindValue(i);
+                    query.addBindValue(QStringLiteral("Node %1").arg(i));
+                    query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
+                    query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
+                    query.addBindValue(QString());
+                    query.exec();
+                }
+            });
+        }
+        for (int delay : {0, 5, 30}) {
+            QPointer<windowMain> loading = new windowMain(bigPath);
+            loading->show();
+            QTest::qWait(delay);
+            const bool stillLoading = loading->pages()->currentIndex() == windowMain::pageLoading;
+            loading->close();
+            QTRY_VERIFY(!loading);
+            QTest::qWait(50);
+            Q_UNUSED(stillLoading);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                const QStringList names = QSqlDatabase::connectionNames();
+                return std::none_of(names.begin(), names.end(), [](const QString &n) {
+                    return n.startsWith(QLatin1String("cvx.docstore"));
+                });
+            }(),
+            5000);
+    }
+
+    void aStoreThatFailsToLoadClosesWithAMessage() {
+        const QString garbage = dir.filePath(QStringLiteral("broken.sqlite"));
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        cvxtest::MessageBoxCatcher catcher;
+        QPointer<windowMain> failing = new windowMain(garbage);
+        failing->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!failing, 10000);
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY(catcher.texts.at(0).contains(QDir::toNativeSeparators(garbage)));
+        QVERIFY(catcher.texts.at(0).contains(QLatin1String("could not be opened")));
+        QVERIFY(catcher.texts.at(0).count(QLatin1Char('\n')) >= 2); // the engine's reason follows
+    }
+
+    void badStoredBoundsStillOpen_data() {
+        QTest::addColumn<QString>("bounds");
+        QTest::newRow("not JSON") << "not json";
+        QTest::newRow("empty text") << "";
+        QTest::newRow("wrong types") << R"({"left":"a","width":"wide","maximized":3})";
+        QTest::newRow("small") << R"({"width":500,"height":300})";
+    }
+    void badStoredBoundsStillOpen() {
+        QFETCH(QString, bounds);
+        store->Value(QStringLiteral("windowMain.bounds"), bounds);
+        QPointer<windowMain> second = open(standardPath);
+        QVERIFY(second);
+        QVERIFY(waitForTree(second));
+        QVERIFY(second->client()->width() >= 950);
+        QVERIFY(second->client()->height() >= 675);
+        QCOMPARE(second->windowTitle(), QStringLiteral("Cendrivox Documentation [standard]"));
+        second->close();
+        QTRY_VERIFY(!second);
+    }
+
+    void storedBoundsAreWrittenAndReadBack() {
+        QVERIFY(waitForTree(window));
+        store->RemoveKey(QStringLiteral("windowMain.bounds"));
+        window->Event_Minimized();
+        QVERIFY(!store->HasKey(QStringLiteral("windowMain.bounds")));
+        window->Event_Restored();
+        const auto stored = browser::WindowBounds::parse(
+            store->Lookup(QStringLiteral("windowMain.bounds"), QString()).toString());
+        QVERIFY(stored.width && *stored.width >= 950);
+        QVERIFY(!stored.maximized);
+    }
+
+    void anUnreadableSettingsStore() {
+        window->close();
+        QTRY_VERIFY(!window);
+        auto broken =
+            std::make_unique<SettingsKit>(QStringLiteral("com.example.browsertest"), QString(), QString(),
+                                          dir.filePath(QStringLiteral("broken-settings.sqlite")));
+        broken->Delete();
+        windowMain::setSettingsStoreForTesting(broken.get());
+        browser::BrowserSettings::resetWriteFailureReportForTesting();
+        int reports = 0;
+        platform::setUnhandledErrorHandler([&](const platform::RuntimeException &) { ++reports; });
+        window = open(standardPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        QCOMPARE(window->colorMode, QStringLiteral("Auto"));
+        for (int step = 0; step < 10; ++step) {
+            window->move(window->pos() + QPoint(3, 2));
+            window->Event_Moved();
+            window->Event_Resized();
+        }
+        QTRY_COMPARE(reports, 1);
+        QTest::qWait(50);
+        QCOMPARE(reports, 1);
+        platform::setUnhandledErrorHandler({});
+        window->close();
+        QTRY_VERIFY(!window);
+        windowMain::setSettingsStoreForTesting(store.get());
+    }
+
+    void timersAndAnimationsStopWithTheWindow() {
+        QVERIFY(waitForTree(window));
+        window->searchRenderTimer()->start();
+        window->navigateTo(item(window, 1)); // a switch under way
+        QTest::qWait(100);
+        std::weak_ptr<animation::MorvantaAnimatorControl> animator = window->panelAnimator;
+        QVERIFY(!animator.expired());
+        QPointer<QTimer> timer = window->searchRenderTimer();
+        window->close();
+        QTRY_VERIFY(!window);
+        QVERIFY(!timer);
+        QVERIFY(animator.expired());
+        QTest::qWait(600); // where the keyframe and the re-render would have come
+    }
+
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
+        }
+        auto *loading = new windowMain(dir.filePath(QStringLiteral("big.sqlite")));
+        loading->show();
+        QVERIFY(QTest::qWaitForWindowExposed(loading));
+        loading->grab().save(folder + QStringLiteral("/browser-loading.png"));
+        loading->close();
+        QVERIFY(waitForTree(window));
+        QTest::qWait(300);
+        window->grab().save(folder + QStringLiteral("/browser-home.png"));
+        platform::RowList *list = window->listCategories();
+        list->setRowExpanded(0, true);
+        list->setRowExpanded(1, true);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Controls")));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTest::qWait(1200);
+        window->grab().save(folder + QStringLiteral("/browser-page.png"));
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        QTest::qWait(800);
+        window->grab().save(folder + QStringLiteral("/browser-dark.png"));
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+    }
+};
+
+CVX_TEST_MAIN(TestWindowMain)
+#include "tst_windowmain.moc"

@@ -1,0 +1,802 @@
+#include "common/testmain.h"
+
+#include "platform/rowlist.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Hooks whose answers each test chooses.
+class ScriptedHooks : public RowListHooks {
+public:
+    std::function<bool(RowList &, QPainter &, int, int, QSize)> background;
+    std::function<bool(RowList &, QPainter &, int, int, int, int, QSize)> text;
+    std::function<bool(RowList &, QPainter &, int, const QRect &)> disclosure;
+    std::function<bool(QKeyEvent &)> key;
+    std::function<bool(QKeyEvent &)> keyRelease;
+    std::function<bool(QMouseEvent &)> mouse;
+
+    bool paintCellBackground(RowList &list, QPainter &g, int row, int column, QSize cell) override {
+        return background && background(list, g, row, column, cell);
+    }
+    bool paintCellText(RowList &list, QPainter &g, int row, int column, int x, int y, QSize cell) override {
+        return text && text(list, g, row, column, x, y, cell);
+    }
+    bool paintDisclosureWidget(RowList &list, QPainter &g, int row, const QRect &box) override {
+        return disclosure && disclosure(list, g, row, box);
+    }
+    bool keyDown(RowList &, QKeyEvent &event) override { return key && key(event); }
+    bool keyUp(RowList &, QKeyEvent &event) override { return keyRelease && keyRelease(event); }
+    bool mouseDown(RowList &, QMouseEvent &event) override { return mouse && mouse(event); }
+};
+
+QStringList texts(const RowList &list) {
+    QStringList all;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        all << QString::number(list.rowDepth(row)) + list.cellText(row);
+    }
+    return all;
+}
+
+// Children named after their parent: "A" gets "A1", "A2", ...; a row named in `nested` is
+// expanded as soon as it is added, inside its parent's expansion.
+void fillLazily(RowList &list, int children, const QStringList &nested = {}) {
+    QObject::connect(&list, &RowList::rowExpanded, &list, [&list, children, nested](int row) {
+        const QString parent = list.cellText(row);
+        for (int i = 1; i <= children; ++i) {
+            const QString name = parent + QString::number(i);
+            const int added = list.addExpandableRow(name);
+            if (nested.contains(name)) {
+                list.setRowExpanded(added, true);
+            }
+        }
+    });
+}
+
+QPoint centreOf(const RowList &list, int row, int x = -1) {
+    const QRect rect = list.rowRect(row);
+    return QPoint(x < 0 ? rect.center().x() : x, rect.center().y());
+}
+
+} // namespace
+
+class RowListTest : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- rows and lazy children ------------------------------------------------------------
+
+    void childrenGoAfterTheExpandingRowInOrder() {
+        RowList list;
+        fillLazily(list, 2);
+        list.addExpandableRow("A");
+        list.addRow("B");
+        list.setSelectedRowIndex(1);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        list.setRowExpanded(0, true);
+        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B"}));
+        QCOMPARE(list.selectedRowIndex(), 3); // the selection stays on its row
+        QCOMPARE(changed.count(), 0);
+        list.setRowExpanded(2, true);
+        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "2A21", "2A22", "0B"}));
+        QCOMPARE(list.lastRowIndex(), 5);
+    }
+
+    void nestedExpansionsKeepTheOrderOfAdding() {
+        RowList list;
+        QList<int> indices;
+        connect(&list, &RowList::rowExpanded, &list, [&](int row) { indices << row; });
+        fillLazily(list, 3, {"A1", "A12"});
+        list.addExpandableRow("A");
+        list.addRow("B");
+        list.setRowExpanded(0, true);
+        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "2A11", "2A12", "3A121", "3A122", "3A123", "2A13",
+                                           "1A2", "1A3", "0B"}));
+        QCOMPARE(indices, (QList<int>{0, 1, 3}));
+        QVERIFY(list.isRowExpanded(1));
+        QVERIFY(!list.isRowExpanded(2));
+    }
+
+    // Random expansions, collapses and selections against a model of the tree that is shown.
+    void randomExpansionsMatchTheTree() {
+        RowList list;
+        connect(&list, &RowList::rowExpanded, &list, [&list](int row) {
+            const QString parent = list.cellText(row);
+            for (int i = 1; i <= 3; ++i) {
+                const int added = list.addRow(parent + QString::number(i));
+                list.setRowExpandable(added, parent.size() < 4);
+            }
+        });
+        const QStringList roots{"A", "B", "C", "D"};
+        for (const QString &root : roots) {
+            list.addExpandableRow(root);
+        }
+        QSet<QString> expanded;
+        std::function<void(const QString &, QStringList &)> flatten = [&](const QString &name,
+                                                                          QStringList &out) {
+            out << QString::number(name.size() - 1) + name;
+            if (expanded.contains(name)) {
+                for (int i = 1; i <= 3; ++i) {
+                    flatten(name + QString::number(i), out);
+                }
+            }
+        };
+        QRandomGenerator random(20261231);
+        QString selected;
+        int most = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int row = int(random.bounded(list.rowCount()));
+            const QString name = list.cellText(row);
+            if (random.bounded(4) == 0) {
+                list.setSelectedRowIndex(row);
+                selected = name;
+            } else if (list.rowExpandable(row)) {
+                const bool expand = !list.isRowExpanded(row);
+                list.setRowExpanded(row, expand);
+                if (expand) {
+                    expanded.insert(name);
+                } else {
+                    expanded.remove(name);
+                    for (auto it = expanded.begin(); it != expanded.end();) {
+                        it = it->startsWith(name) ? expanded.erase(it) : std::next(it);
+                    }
+                    if (selected.startsWith(name) && selected != name) {
+                        selected.clear();
+                    }
+                }
+            }
+            QStringList want;
+            for (const QString &root : roots) {
+                flatten(root, want);
+            }
+            QCOMPARE(texts(list), want);
+            QCOMPARE(list.cellText(list.selectedRowIndex()), selected);
+            most = std::max(most, list.rowCount());
+        }
+        QVERIFY2(most > 40, qPrintable(QString::number(most)));
+    }
+
+    void addRowAnswersTheNewIndex() {
+        RowList list;
+        list.addExpandableRow("A");
+        list.addRow("B");
+        QList<int> answers;
+        connect(&list, &RowList::rowExpanded, &list, [&](int) {
+            answers << list.addRow(QStringList{"x", "y", "z"}) << list.addRow("w");
+            list.setRowTag(answers.first(), 7);
+        });
+        list.setRowExpanded(0, true);
+        QCOMPARE(answers, (QList<int>{1, 2}));
+        QCOMPARE(list.rowTag(1).toInt(), 7);
+        QCOMPARE(list.cellText(1, 2), QString("z"));
+        QCOMPARE(list.addRow("C"), 4); // after the expansion, rows go to the end again
+        QCOMPARE(list.rowDepth(4), 0);
+    }
+
+    void collapsingRemovesTheDeeperRowsAndReexpandingBuildsAnew() {
+        RowList list;
+        fillLazily(list, 2, {"A1"});
+        list.addExpandableRow("A");
+        list.addExpandableRow("B");
+        list.setRowExpanded(0, true);
+        list.setRowTag(1, "old");
+        QSignalSpy collapsed(&list, &RowList::rowCollapsed);
+        list.setRowExpanded(0, false);
+        QCOMPARE(collapsed.count(), 1);
+        QCOMPARE(collapsed.first().first().toInt(), 0);
+        QCOMPARE(texts(list), (QStringList{"0A", "0B"}));
+        list.setRowExpanded(0, true);
+        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "2A11", "2A12", "1A2", "0B"}));
+        QVERIFY(!list.rowTag(1).isValid());
+        list.setRowExpanded(1, false); // a nested row collapses alone
+        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B"}));
+    }
+
+    void expansionOnlyOfCollapsedExpandableRows() {
+        RowList list;
+        list.addRow("plain");
+        list.addExpandableRow("folder");
+        QSignalSpy expanded(&list, &RowList::rowExpanded);
+        QSignalSpy collapsed(&list, &RowList::rowCollapsed);
+        list.setRowExpanded(0, true);
+        list.setRowExpanded(1, false);
+        list.setRowExpanded(7, true);
+        QCOMPARE(expanded.count() + collapsed.count(), 0);
+        QVERIFY(!list.isRowExpanded(0));
+        list.setRowExpanded(1, true);
+        list.setRowExpanded(1, true);
+        QCOMPARE(expanded.count(), 1);
+        QVERIFY(list.isRowExpanded(1)); // expanded even when the owner adds nothing
+    }
+
+    void expansionSurvivesTheOwnerClearingTheList() {
+        RowList list;
+        list.addExpandableRow("A");
+        list.addRow("B");
+        connect(&list, &RowList::rowExpanded, &list, [&](int) {
+            list.addRow("child");
+            list.removeAllRows();
+            list.addRow("fresh");
+        });
+        list.setRowExpanded(0, true);
+        QCOMPARE(texts(list), QStringList{"0fresh"});
+        QCOMPARE(list.addRow("next"), 1);
+    }
+
+    void cellTextsAndTags() {
+        RowList list;
+        list.setColumnCount(3);
+        const int row = list.addRow(QStringList{"Release 3"});
+        list.setCellText(row, 2, "Available Offline");
+        list.setCellTag(row, 1, true);
+        QCOMPARE(list.cellText(row, 0), QString("Release 3"));
+        QCOMPARE(list.cellText(row, 1), QString());
+        QCOMPARE(list.cellText(row, 2), QString("Available Offline"));
+        QCOMPARE(list.cellTag(row, 1).toBool(), true);
+        QVERIFY(!list.cellTag(row, 2).isValid());
+        QVERIFY(!list.rowTag(5).isValid());
+        QCOMPARE(list.cellText(-1), QString());
+    }
+
+    void rowsReadByAssistiveTechnology() {
+        RowList list;
+        list.setColumnCount(3);
+        list.addRow(QStringList{"Release 3", "On 2026-12-31", "Available Offline"});
+        list.addExpandableRow("Product");
+        list.setSelectedRowIndex(0);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::List);
+        QCOMPARE(accessible->childCount(), 2);
+        QAccessibleInterface *first = accessible->child(0);
+        QCOMPARE(first->text(QAccessible::Name), QString("Release 3 On 2026-12-31 Available Offline"));
+        QCOMPARE(first->role(), QAccessible::ListItem);
+        QVERIFY(first->state().selected);
+        QCOMPARE(accessible->child(0), first);
+        QCOMPARE(accessible->indexOfChild(first), 0);
+        QVERIFY(accessible->child(1)->state().collapsed);
+        QCOMPARE(accessible->child(2), nullptr);
+        list.removeRow(0);
+        QCOMPARE(first->text(QAccessible::Name), QString("Product")); // rows are read by index, live
+
+        // With assistive technology listening, changes are reported and emptying drops the items.
+        QAccessible::setActive(true);
+        list.addRow("again");
+        list.setSelectedRowIndex(1);
+        QCoreApplication::processEvents();
+        list.removeAllRows();
+        QCOMPARE(accessible->childCount(), 0);
+        QCOMPARE(accessible->child(0), nullptr);
+        list.addRow("after");
+        QCOMPARE(accessible->child(0)->text(QAccessible::Name), QString("after"));
+        QAccessible::setActive(false);
+    }
+
+    // ---- selection and its reports ---------------------------------------------------------
+
+    void settersRaiseTheirSignalsBeforeReturning() {
+        RowList list;
+        list.addExpandableRow("A");
+        list.addRow("B");
+        int selectionSeen = -2;
+        connect(&list, &RowList::selectionChanged, &list, [&] { selectionSeen = list.selectedRowIndex(); });
+        bool expandedSeen = false;
+        connect(&list, &RowList::rowExpanded, &list, [&](int) { expandedSeen = true; });
+
+        list.setSelectedRowIndex(1);
+        QCOMPARE(selectionSeen, 1);
+        selectionSeen = -2;
+        list.setSelectedRowIndex(1); // unchanged: no signal
+        QCOMPARE(selectionSeen, -2);
+        list.setRowExpanded(0, true);
+        QVERIFY(expandedSeen);
+        list.setSelectedRowIndex(-1);
+        QCOMPARE(selectionSeen, -1);
+        selectionSeen = -2;
+        list.setSelectedRowIndex(-1);
+        list.setSelectedRowIndex(99); // out of range clears, and nothing was selected
+        QCOMPARE(selectionSeen, -2);
+    }
+
+    void selectionRulesOfRemoval_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("selectBefore");
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<int>("selectedAfter");
+        // Rows: A (expanded: A1, A2), B.
+        QTest::newRow("collapse takes the selected row") << "collapse" << 2 << 0 << -1;
+        QTest::newRow("collapse moves the selected row up") << "collapse" << 3 << 0 << 1;
+        QTest::newRow("collapse keeps the selected parent") << "collapse" << 0 << 0 << 0;
+        QTest::newRow("remove all with a selection") << "removeAll" << 1 << 1 << -1;
+        QTest::newRow("remove all without a selection") << "removeAll" << -1 << 0 << -1;
+        QTest::newRow("remove the selected row") << "removeA" << 1 << 1 << -1;
+        QTest::newRow("remove a row above the selection") << "removeA" << 3 << 0 << 0;
+    }
+    void selectionRulesOfRemoval() {
+        QFETCH(QString, action);
+        QFETCH(int, selectBefore);
+        QFETCH(int, reports);
+        QFETCH(int, selectedAfter);
+        RowList list;
+        fillLazily(list, 2);
+        list.addExpandableRow("A");
+        list.addRow("B");
+        list.setRowExpanded(0, true);
+        list.setSelectedRowIndex(selectBefore);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        if (action == "collapse") {
+            list.setRowExpanded(0, false);
+        } else if (action == "removeAll") {
+            list.removeAllRows();
+        } else {
+            list.removeRow(0);
+        }
+        QCOMPARE(changed.count(), reports);
+        QCOMPARE(list.selectedRowIndex(), selectedAfter);
+    }
+
+    void multipleSelectionByCode() {
+        RowList list;
+        for (int i = 0; i < 6; ++i) {
+            list.addRow(QString::number(i));
+        }
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        list.setRowSelected(3, true);
+        list.setRowSelected(1, true); // single mode: replaces
+        QCOMPARE(list.selectedRows(), QList<int>{1});
+        list.setSelectionMode(RowList::SelectionMode::Multiple);
+        list.setRowSelected(4, true);
+        list.setRowSelected(2, true);
+        list.setRowSelected(2, true);
+        QCOMPARE(list.selectedRows(), (QList<int>{1, 2, 4}));
+        QCOMPARE(list.selectedRowIndex(), 1);
+        QCOMPARE(list.selectedRowCount(), 3);
+        QCOMPARE(changed.count(), 4);
+        list.setRowSelected(1, false);
+        QCOMPARE(list.selectedRowIndex(), 2);
+        list.setSelectionMode(RowList::SelectionMode::Single);
+        QCOMPARE(list.selectedRows(), QList<int>{2});
+        QCOMPARE(changed.count(), 6);
+    }
+
+    // ---- mouse -----------------------------------------------------------------------------
+
+    void mouseSelects_data() {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<QList<int>>("clicks");    // row per click
+        QTest::addColumn<QList<int>>("modifiers"); // Qt::KeyboardModifier per click
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("reports");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("single") << false << QList<int>{2, 4} << QList<int>{none, ctrl} << QList<int>{4} << 2;
+        QTest::newRow("same row twice")
+            << false << QList<int>{2, 2} << QList<int>{none, none} << QList<int>{2} << 1;
+        QTest::newRow("ctrl adds") << true << QList<int>{1, 3} << QList<int>{none, ctrl} << QList<int>{1, 3}
+                                   << 2;
+        QTest::newRow("ctrl removes")
+            << true << QList<int>{1, 3, 1} << QList<int>{none, ctrl, ctrl} << QList<int>{3} << 3;
+        QTest::newRow("shift ranges from the last click")
+            << true << QList<int>{1, 3, 6} << QList<int>{none, ctrl, shift} << QList<int>{3, 4, 5, 6} << 3;
+        QTest::newRow("plain click after a range")
+            << true << QList<int>{1, 4, 2} << QList<int>{none, shift, none} << QList<int>{2} << 3;
+    }
+    void mouseSelects() {
+        QFETCH(bool, multiple);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, modifiers);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, reports);
+        RowList list;
+        list.resize(300, 300);
+        list.setRowHeight(30);
+        if (multiple) {
+            list.setSelectionMode(RowList::SelectionMode::Multiple);
+        }
+        for (int i = 0; i < 8; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        for (int i = 0; i < clicks.size(); ++i) {
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers[i]),
+                              centreOf(list, clicks[i]));
+        }
+        QCOMPARE(list.selectedRows(), selected);
+        QCOMPARE(changed.count(), reports);
+    }
+
+    void chevronTogglesAndDoublePressReports() {
+        RowList list;
+        list.resize(300, 300);
+        list.setRowHeight(28);
+        fillLazily(list, 2);
+        list.addExpandableRow("A");
+        list.addRow("B");
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        QSignalSpy doubled(&list, &RowList::rowDoublePressed);
+
+        const QRect box = list.disclosureBox(0);
+        QVERIFY(!box.isEmpty());
+        QVERIFY(list.disclosureBox(1).isEmpty());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 0, box.center().x()));
+        QCOMPARE(list.rowCount(), 4);
+        QCOMPARE(changed.count(), 0); // the chevron does not select
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 0, box.center().x()));
+        QCOMPARE(list.rowCount(), 2);
+
+        // A real double press: a press, then the second press as a double press.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 1));
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 1));
+        QCOMPARE(doubled.count(), 1);
+        QCOMPARE(doubled.first().first().toInt(), 1);
+        QCOMPARE(list.selectedRowIndex(), 1);
+
+        // Below the last row: nothing selected, nothing reported.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 250));
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 250));
+        QCOMPARE(list.selectedRowIndex(), 1);
+        QCOMPARE(doubled.count(), 1);
+    }
+
+    void mouseHookConsumesThePress() {
+        RowList list;
+        list.resize(300, 300);
+        list.setSelectionMode(RowList::SelectionMode::Multiple);
+        ScriptedHooks hooks;
+        QList<QPoint> seen;
+        hooks.mouse = [&](QMouseEvent &event) {
+            seen << event.position().toPoint();
+            if (event.button() != Qt::RightButton) {
+                return false;
+            }
+            list.setSelectedRowIndex(list.rowFromPoint(event.position().toPoint()));
+            return true;
+        };
+        list.setHooks(&hooks);
+        for (int i = 0; i < 5; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setRowSelected(0, true);
+        list.setRowSelected(1, true);
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, centreOf(list, 3));
+        QCOMPARE(list.selectedRows(), QList<int>{3});
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 2));
+        QCOMPARE(list.selectedRows(), QList<int>{2});
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.first(), centreOf(list, 3));
+    }
+
+    // ---- keys ------------------------------------------------------------------------------
+
+    void keysMoveSelectionAndExpansion() {
+        RowList list;
+        list.resize(300, 200);
+        fillLazily(list, 2);
+        list.addExpandableRow("A");
+        list.addRow("B");
+        list.addRow("C");
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+
+        QTest::keyClick(&list, Qt::Key_Down); // nothing selected: the first row
+        QCOMPARE(list.selectedRowIndex(), 0);
+        QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B", "0C"}));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.selectedRowIndex(), 2);
+        QTest::keyClick(&list, Qt::Key_Left); // a child: its parent
+        QCOMPARE(list.selectedRowIndex(), 0);
+        QTest::keyClick(&list, Qt::Key_Left); // an expanded row: collapses
+        QCOMPARE(list.rowCount(), 3);
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(list.rowCount(), 5);
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(list.rowCount(), 3);
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.selectedRowIndex(), 2);
+        QTest::keyClick(&list, Qt::Key_Down); // at the end: stays
+        QTest::keyClick(&list, Qt::Key_Home);
+        QCOMPARE(list.selectedRowIndex(), 0);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(list.selectedRowIndex(), 0);
+        QCOMPARE(changed.count(), 6); // down, down, down, left, end, home
+    }
+
+    void shiftKeysExtendAMultipleSelection() {
+        RowList list;
+        list.setSelectionMode(RowList::SelectionMode::Multiple);
+        for (int i = 0; i < 6; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.setSelectedRowIndex(2);
+        QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(list.selectedRows(), (QList<int>{2, 3, 4}));
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(list.selectedRows(), QList<int>{3});
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(list.selectedRowCount(), 6);
+    }
+
+    void keyHooksConsumeKeys() {
+        RowList list;
+        ScriptedHooks hooks;
+        QList<int> downs;
+        QList<int> ups;
+        hooks.key = [&](QKeyEvent &event) {
+            downs << event.key();
+            return event.key() == Qt::Key_Down || event.key() == Qt::Key_Return;
+        };
+        hooks.keyRelease = [&](QKeyEvent &event) {
+            ups << event.key();
+            return true;
+        };
+        list.setHooks(&hooks);
+        list.addRow("A");
+        list.addRow("B");
+        list.setSelectedRowIndex(0);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.selectedRowIndex(), 0);
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.selectedRowIndex(), 1);
+        QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&list, &returnKey);
+        QVERIFY(returnKey.isAccepted());
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(&list, &letter);
+        QVERIFY(!letter.isAccepted()); // left to the parent
+        QCOMPARE(downs, (QList<int>{Qt::Key_Down, Qt::Key_End, Qt::Key_Return, Qt::Key_X}));
+        QCOMPARE(ups, (QList<int>{Qt::Key_Down, Qt::Key_End}));
+    }
+
+    // ---- scrolling and hit tests -----------------------------------------------------------
+
+    void rowsFromPointsAndScrollPosition() {
+        RowList list;
+        list.resize(200, 205);
+        list.setRowHeight(20);
+        for (int i = 0; i < 100; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int height = list.viewport()->height();
+        QCOMPARE(height, 205);
+        QCOMPARE(list.visibleRowCount(), 11);
+        QCOMPARE(list.rowFromPoint(QPoint(5, 45)), 2);
+        QCOMPARE(list.rowFromPoint(QPoint(5, -1)), -1);
+        QCOMPARE(list.rowFromPoint(QPoint(5, height)), -1);
+        list.setScrollPosition(10);
+        QCOMPARE(list.scrollPosition(), 10);
+        QCOMPARE(list.rowFromPoint(QPoint(5, 1)), 10);
+        QCOMPARE(list.rowRect(12), QRect(0, 40, list.viewport()->width(), 20));
+        QCOMPARE(list.verticalScrollBar()->value(), 10);
+        list.setScrollPosition(1000); // the last row at the bottom, whole
+        QCOMPARE(list.scrollPosition(), 90);
+        QCOMPARE(list.rowFromPoint(QPoint(5, height - 5)), -1);
+        QCOMPARE(list.rowFromPoint(QPoint(5, height - 6)), 99);
+        list.setScrollPosition(-3);
+        QCOMPARE(list.scrollPosition(), 0);
+
+        list.ensureRowVisible(30);
+        QCOMPARE(list.scrollPosition(), 21);
+        list.ensureRowVisible(25);
+        QCOMPARE(list.scrollPosition(), 21);
+        list.ensureRowVisible(5);
+        QCOMPARE(list.scrollPosition(), 5);
+
+        QWheelEvent wheel(QPointF(50, 50), list.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &wheel);
+        QCOMPARE(list.scrollPosition(), 5 + QApplication::wheelScrollLines());
+
+        list.removeAllRows();
+        QCOMPARE(list.scrollPosition(), 0);
+        QCOMPARE(list.rowFromPoint(QPoint(5, 5)), -1);
+    }
+
+    void scrollRangeFollowsFillingAndCollapsing() {
+        RowList list;
+        list.resize(200, 100);
+        list.setRowHeight(10);
+        fillLazily(list, 50);
+        list.addExpandableRow("A");
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setRowExpanded(0, true);
+        list.setScrollPosition(list.lastRowIndex()); // at once, before any event is handled
+        QCOMPARE(list.scrollPosition(), 41);
+        QTRY_COMPARE(list.verticalScrollBar()->maximum(), 41);
+        list.setRowExpanded(0, false);
+        QCOMPARE(list.scrollPosition(), 0);
+        QTRY_COMPARE(list.verticalScrollBar()->maximum(), 0);
+    }
+
+    void columnsShareTheWidth() {
+        RowList list;
+        list.resize(300, 100);
+        list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list.setColumnCount(3);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), 300);
+        QCOMPARE(list.columnWidth(1), 100);
+        QCOMPARE(list.columnFromPoint(QPoint(250, 5)), 2);
+        list.setColumnWidths({50, -1, 70});
+        QCOMPARE(list.columnWidth(1), 180);
+        QCOMPARE(list.columnFromPoint(QPoint(49, 5)), 0);
+        QCOMPARE(list.columnFromPoint(QPoint(50, 5)), 1);
+        QCOMPARE(list.columnFromPoint(QPoint(300, 5)), -1);
+    }
+
+    // ---- painting --------------------------------------------------------------------------
+
+    void hooksPaintCellsChevronsAndTheAreaBelow() {
+        RowList list;
+        list.resize(200, 100);
+        list.setRowHeight(20);
+        list.setIndentation(16);
+        list.setColumnCount(2);
+        list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fillLazily(list, 1);
+        ScriptedHooks hooks;
+        QList<int> fillers;
+        QMap<int, QPoint> textAt;
+        hooks.background = [&](RowList &l, QPainter &g, int row, int column, QSize cell) {
+            if (row < 0) {
+                fillers << l.fillerRowIndex();
+                g.fillRect(QRect(QPoint(), cell), l.fillerRowIndex() % 2 ? Qt::darkBlue : Qt::blue);
+                return true;
+            }
+            g.fillRect(-100, -100, 1000, 1000, column == 0 ? Qt::red : Qt::green); // clipped to the cell
+            return true;
+        };
+        hooks.text = [&](RowList &, QPainter &, int row, int column, int x, int y, QSize) {
+            if (column == 0) {
+                textAt[row] = QPoint(x, y);
+            }
+            return true;
+        };
+        hooks.disclosure = [&](RowList &, QPainter &g, int, const QRect &box) {
+            g.fillRect(box, Qt::yellow);
+            return true;
+        };
+        list.setHooks(&hooks);
+        list.addExpandableRow("A");
+        list.setRowExpanded(0, true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        const QImage picture = list.viewport()->grab().toImage();
+        QCOMPARE(QColor(picture.pixel(150, 10)), QColor(Qt::green));
+        QCOMPARE(QColor(picture.pixel(90, 10)), QColor(Qt::red));
+        QCOMPARE(list.disclosureBox(0), QRect(4, 2, 16, 16));
+        QCOMPARE(list.disclosureBox(1), QRect(20, 2, 16, 16));
+        QCOMPARE(QColor(picture.pixel(12, 10)), QColor(Qt::yellow)); // the chevron box of row 0
+        QCOMPARE(QColor(picture.pixel(2, 10)), QColor(Qt::red));
+        QCOMPARE(QColor(picture.pixel(28, 30)), QColor(Qt::yellow)); // row 1, one level in
+        QCOMPARE(QColor(picture.pixel(50, 50)), QColor(Qt::blue));   // filler row 2
+        QCOMPARE(QColor(picture.pixel(150, 70)), QColor(Qt::darkBlue));
+        QCOMPARE(QColor(picture.pixel(150, 95)), QColor(Qt::blue)); // a part row at the bottom
+        QVERIFY(fillers.contains(2) && fillers.contains(3) && fillers.contains(4));
+        QCOMPARE(list.fillerRowIndex(), -1);
+        QCOMPARE(textAt.value(0).x(), 4 + 16 + 4);
+        QCOMPARE(textAt.value(1).x(), 4 + 32 + 4);
+        QCOMPARE(list.textX(1, 1), 4);
+        QCOMPARE(textAt.value(0).y(), list.textBaseline());
+        QVERIFY(textAt.value(0).y() > 10 && textAt.value(0).y() < 20);
+    }
+
+    void defaultPaintingShowsSelectionAndText() {
+        RowList list;
+        list.resize(200, 120);
+        list.setRowHeight(24);
+        list.setTextColor(Qt::black);
+        list.addRow("WWWWWWWW");
+        list.addRow("second");
+        list.setSelectedRowIndex(1);
+        fillLazily(list, 1);
+        list.addExpandableRow("C");
+        list.setRowExpanded(2, true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage picture = list.viewport()->grab().toImage();
+        const QString folder = qEnvironmentVariable("CVX_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(picture.save(QDir(folder).filePath("rowlist-default.png")));
+        }
+        QCOMPARE(QColor(picture.pixel(190, 36)), list.palette().color(QPalette::Highlight));
+        QCOMPARE(QColor(picture.pixel(190, 12)), list.palette().color(QPalette::Base));
+        QCOMPARE(QColor(picture.pixel(190, 98)), list.palette().color(QPalette::Base));
+        bool inked = false;
+        for (int x = list.textX(0, 0); x < 120 && !inked; ++x) {
+            for (int y = 0; y < 24 && !inked; ++y) {
+                inked = QColor(picture.pixel(x, y)).lightness() < 100;
+            }
+        }
+        QVERIFY(inked);
+    }
+
+    // A tree-like look drawn by hooks, saved for a look when CVX_SCREENSHOT_DIR is set.
+    void treeLookPicture() {
+        RowList list;
+        list.resize(260, 300);
+        list.setRowHeight(28);
+        list.setIndentation(14);
+        fillLazily(list, 3, {"Guides1"});
+        ScriptedHooks hooks;
+        hooks.background = [](RowList &l, QPainter &g, int row, int, QSize cell) {
+            g.fillRect(QRect(QPoint(), cell), QColor(0x2596BE));
+            if (row >= 0 && l.isRowSelected(row)) {
+                g.setRenderHint(QPainter::Antialiasing);
+                g.setPen(Qt::NoPen);
+                g.setBrush(Qt::white);
+                g.drawRoundedRect(QRect(l.rowDepth(row) * 10, 2, cell.width() + 16, cell.height() - 4), 8, 8);
+            }
+            return true;
+        };
+        hooks.text = [](RowList &l, QPainter &g, int row, int column, int x, int y, QSize cell) {
+            if (row < 0) {
+                return false;
+            }
+            QFont bold = g.font();
+            bold.setBold(true);
+            g.setFont(bold);
+            g.setPen(l.isRowSelected(row) ? QColor(0x333333) : Qt::white);
+            g.drawText(x, y,
+                       g.fontMetrics().elidedText(l.cellText(row, column), Qt::ElideRight, cell.width() - x));
+            return true;
+        };
+        hooks.disclosure = [](RowList &l, QPainter &g, int row, const QRect &box) {
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(
+                QPen(l.isRowSelected(row) ? QColor(0x333333) : Qt::white, 2, Qt::SolidLine, Qt::SquareCap));
+            if (l.isRowExpanded(row)) {
+                const QRectF r(box.x() + 2, box.y() + 0.3 * box.height(), box.width() - 4,
+                               0.3 * box.height());
+                g.drawPolyline(QPolygonF{r.topLeft(), QPointF(r.center().x(), r.bottom()), r.topRight()});
+            } else {
+                const QRectF r(box.x() + 0.3 * box.width(), box.y() + 2, 0.3 * box.width(), box.height() - 4);
+                g.drawPolyline(QPolygonF{r.topLeft(), QPointF(r.right(), r.center().y()), r.bottomLeft()});
+            }
+            return true;
+        };
+        list.setHooks(&hooks);
+        list.addExpandableRow("Guides");
+        list.addExpandableRow("Reference with a title too long for the row");
+        list.addRow("About");
+        list.setRowExpanded(0, true);
+        list.setSelectedRowIndex(3);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage picture = list.viewport()->grab().toImage();
+        QCOMPARE(QColor(picture.pixel(200, 3 * 28 + 14)), QColor(Qt::white)); // the pill
+        QCOMPARE(QColor(picture.pixel(200, 290)), QColor(0x2596BE));          // below the rows
+        const QString folder = qEnvironmentVariable("CVX_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(picture.save(QDir(folder).filePath("rowlist-tree.png")));
+        }
+    }
+};
+
+CVX_TEST_MAIN(RowListTest)
+#include "tst_rowlist.moc"
