@@ -31,16 +31,6 @@ namespace {
 
 constexpr auto kEasing = MorvantaAnimator::Easings::SineOut;
 
-// Keeps `control` where it is by these locks, in the layout of its container (made if it has none).
-void pin(QWidget *control, EdgeLocks locks) {
-    QWidget *container = control->parentWidget();
-    platform::EdgeLockLayout *layout = platform::EdgeLockLayout::of(container);
-    if (!layout) {
-        layout = new platform::EdgeLockLayout(container, container->size());
-    }
-    layout->pin(control, locks);
-}
-
 // Restores a flag when the scope ends, also by an exception.
 class FlagScope {
 public:
@@ -66,7 +56,7 @@ SearchController::SearchController(windowMain &window) : QObject(&window), mWind
     };
     connect(window.listSearchResults(), &platform::RowList::selectionChanged, this,
             &SearchController::listSearchResults_SelectionChanged);
-    connect(&window, &windowMain::treeShown, this, &SearchController::prepareIndex);
+    connect(&window, &windowMain::storeLoaded, this, &SearchController::prepareIndex);
     window.installEventFilter(this);
 }
 
@@ -280,11 +270,12 @@ void SearchController::laterSearch() {
 }
 
 void SearchController::lockBoxToTheRight() {
-    pin(mWindow.HomeSearch1(), EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right);
+    mWindow.clientLocks()->pin(mWindow.HomeSearch1(),
+                               EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right);
 }
 
 void SearchController::pinPanel() {
-    pin(mWindow.pages(), platform::lockAll());
+    mWindow.clientLocks()->pin(mWindow.pages(), platform::lockAll());
 }
 
 } // namespace browser

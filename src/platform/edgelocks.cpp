@@ -43,15 +43,6 @@ void EdgeLockLayout::pin(QWidget *control, EdgeLocks locks) {
     mEntries.push_back({control, design, locks});
 }
 
-EdgeLockLayout *EdgeLockLayout::of(QWidget *container) {
-    for (EdgeLockLayout *layout : container->findChildren<EdgeLockLayout *>(Qt::FindDirectChildrenOnly)) {
-        if (layout->mContainer == container) {
-            return layout;
-        }
-    }
-    return nullptr;
-}
-
 QRect EdgeLockLayout::lockedGeometry(const QRect &design, EdgeLocks locks, QSize designSize,
                                      QSize containerSize) {
     const int dx = containerSize.width() - designSize.width();

@@ -38,8 +38,6 @@ public:
     // Keeps the control where it is now and from now on by these locks, as if it had been placed
     // so at the container's present size; replaces its earlier placement, if any.
     void pin(QWidget *control, EdgeLocks locks);
-    // The layout that places the controls of `container`, if it has one.
-    static EdgeLockLayout *of(QWidget *container);
     // Applies the locks for a container of the given size (also called on every resize).
     void relayout(QSize containerSize);
     static QRect lockedGeometry(const QRect &design, EdgeLocks locks, QSize designSize, QSize containerSize);

@@ -128,8 +128,6 @@ private slots:
         window = new windowMain(databasePath);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_COMPARE_WITH_TIMEOUT(window->pages()->currentIndex(), int(windowMain::pageHome), 10000);
     }
 
@@ -172,7 +170,9 @@ private slots:
         QCOMPARE(window->client()->height() - window->pages()->geometry().bottom() - 1, 3);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
         QVERIFY(!window->toSearchPanel);
-        QTRY_VERIFY(box()->fieldSearch()->hasFocus());
+        // The box has the focus, which it hands on to its field once the window is active (tests
+        // share one display, so the window need not be).
+        QTRY_VERIFY(window->focusWidget() == box() || window->focusWidget() == box()->fieldSearch());
 
         QCOMPARE(resultNames(*window->listSearchResults()), (QStringList{"Buttons", "Reference"}));
 
