@@ -291,8 +291,16 @@ int main(int argc, char **argv) {
         folded += '\n';
     }
 
-    std::printf("candidates: %zu pages (of %zu top-level), %.1f MB of HTML; deeper pages are not searched\n",
-                searched.size(), items.size(), candidateHtml / 1e6);
+    qint64 deeper = 0;
+    for (const auto &top : items) {
+        for (const auto &child : top->Children) {
+            deeper += qint64(child->Children.size());
+        }
+    }
+    std::printf(
+        "candidates: %zu pages (%zu top-level and their children), %.1f MB of HTML; %lld deeper pages "
+        "are never searched\n",
+        searched.size(), items.size(), candidateHtml / 1e6, static_cast<long long>(deeper));
     std::printf("vector kernel: %s, threads: %d, prepared in %.0f ms\n",
                 browser::SubstringCounter::instructionSet(), QThreadPool::globalInstance()->maxThreadCount(),
                 prepareMs);
@@ -326,14 +334,20 @@ int main(int argc, char **argv) {
             }
         });
         const bool same = sameRows(built, reference);
+        // A deeper page has a parent that has one too.
+        const bool shallow = std::none_of(built.begin(), built.end(), [](const SearchHit &hit) {
+            const auto parent = hit.node->ParentRef.lock();
+            return parent && parent->ParentRef.lock();
+        });
         const double speedup = plainMs / searchMs;
         const double versusBound = searchMs / boundMs;
-        const bool queryOk = same && searchMs < 10.0 && speedup >= 4.0 && versusBound <= 2.0;
+        const bool queryOk = same && shallow && searchMs < 10.0 && speedup >= 4.0 && versusBound <= 2.0;
         ok = ok && queryOk;
-        std::printf("%-12s %-34s %6zu %10.2f %10.1f %10.2f %7.1fx %7.2fx %s%s\n", query.label,
+        std::printf("%-12s %-34s %6zu %10.2f %10.1f %10.2f %7.1fx %7.2fx %s%s%s\n", query.label,
                     qPrintable(QLatin1Char('"') + query.text + QLatin1Char('"')), built.size(), searchMs,
                     plainMs, boundMs, speedup, versusBound, queryOk ? "ok" : "FAIL",
-                    same ? "" : " (rows differ from the plain scan)");
+                    same ? "" : " (rows differ from the plain scan)",
+                    shallow ? "" : " (a deeper page is listed)");
         Q_UNUSED(matches)
     }
     std::printf("\ntargets: every search < 10 ms, >= 4x faster than the plain scan, <= 2x the memmem bound, "

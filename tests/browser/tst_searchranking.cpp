@@ -140,6 +140,7 @@ private slots:
     void foldingKeepsEveryCodePointInItsPlane();
     void searchBeforeThePreparedTextsAreReady();
     void searchOfAStoppedIndex();
+    void searchOfAnIndexStoppedWhilePreparing();
     void preparedTextsStayWithinTheirLimit();
     void searchOverALoadedStore();
 };
@@ -368,6 +369,22 @@ void SearchRankingTest::searchOfAStoppedIndex() {
     QVERIFY(!index.isReady());
     QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))),
              (QStringList{"Grid:1001", "Child:2"}));
+}
+
+void SearchRankingTest::searchOfAnIndexStoppedWhilePreparing() {
+    Tree tree;
+    for (int node = 0; node < 400; ++node) {
+        tree << NodeSpec{node % 4 == 0 ? 0 : 1, QStringLiteral("Page %1").arg(node),
+                         repeated("<p>Some Grid text</p>", 300)};
+    }
+    const std::vector<DocumentationObjectPtr> items = buildTree(tree);
+    const QStringList expected = describe(plainSearch(items, QStringLiteral("grid")));
+    SearchIndex index(items);
+    index.prepare();
+    index.stop();
+    QVERIFY(!index.isReady());
+    // Whatever was folded by then is searched folded, the rest as it is: no row is missing.
+    QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))), expected);
 }
 
 void SearchRankingTest::preparedTextsStayWithinTheirLimit() {
