@@ -60,11 +60,9 @@ SearchController::SearchController(windowMain &window) : QObject(&window), mWind
     window.installEventFilter(this);
 }
 
-SearchController::~SearchController() {
-    RowListHandlers &hooks = mWindow.listSearchResultsHandlers();
-    hooks.PaintCellBackground = nullptr;
-    hooks.PaintCellText = nullptr;
-}
+// Runs as the window's children go, after its members (the list's hooks among them) are gone:
+// it touches nothing of the window.
+SearchController::~SearchController() = default;
 
 bool SearchController::eventFilter(QObject *watched, QEvent *event) {
     // A closing window stops preparing its texts at once rather than when it is deleted.

@@ -284,7 +284,7 @@ private slots:
         for (const char *key : {"B", "u", "t", "t"}) {
             QTest::keyClicks(field, QString::fromLatin1(key));
             sinceLastKey.start();
-            QTest::qWait(150);
+            QTest::qWait(100);
         }
         QCOMPARE(loaded.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 5000);
@@ -357,6 +357,10 @@ private slots:
         QVERIFY(waitForResults());
         QTest::qWait(300);
         window->grab().save(folder + QStringLiteral("/browser-results.png"));
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        QTest::qWait(300);
+        window->grab().save(folder + QStringLiteral("/browser-results-dark.png"));
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
         QVERIFY(openResult(0));
         QTest::qWait(800);
         window->grab().save(folder + QStringLiteral("/browser-result-page.png"));
