@@ -12,8 +12,12 @@ bool DocumentViewer::handleEditCommand(const QString &command) {
         {QStringLiteral("EditCopy"), QWebEnginePage::Copy},
         {QStringLiteral("EditCut"), QWebEnginePage::Cut},
         {QStringLiteral("EditPaste"), QWebEnginePage::Paste},
-        {QStringLiteral("EditSelectAll"), QWebEnginePage::SelectAll},
         {QStringLiteral("EditUndo"), QWebEnginePage::Undo}};
+    if (command == QLatin1String("EditSelectAll")) {
+        // The engine's own action selects nothing while its frame lacks the keyboard focus.
+        page()->runJavaScript(QStringLiteral("document.execCommand('selectAll');"));
+        return true;
+    }
     if (command == QLatin1String("EditClear")) {
         // The engine has no action of its own for deleting the selection.
         page()->runJavaScript(QStringLiteral("document.execCommand('delete');"));

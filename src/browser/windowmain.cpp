@@ -367,6 +367,14 @@ void windowMain::Event_Opening() {
     // Icons come from the shared renderer once it is ready; rows painted before show none. Rendering
     // runs a nested event loop, so it never runs inside the constructor.
     platform::callLater(0, this, [this] { MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
+    // In "Auto" the background and the lists follow the desktop at their next paint.
+    connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] {
+        if (!mClosed) {
+            mClient->update();
+            mListCategories->viewport()->update();
+            mListSearchResults->viewport()->update();
+        }
+    });
     isReadyForBounds = true;
 }
 
@@ -947,6 +955,9 @@ void windowMain::listCategories_SelectionChanged() {
     const QVariant tag = mListCategories->rowTag(row);
     if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
         const DocumentationObjectPtr page = section->parentRef.lock();
+        if (!page) {
+            return;
+        }
         const bool pageShown = page && page == lastSelected && mPages->currentIndex() == pageDocument;
         if (pageShown) {
             // No load follows: scroll now and leave nothing pending for the next page.

@@ -92,15 +92,20 @@ private slots:
     void userAgentReadBack();
     void highlightedAfterLoad();
     void relativeAddressesResolveAgainstPageFolder();
+    void carouselAdvances();
     void sectionReportReachesHost();
+    void anchorWithoutIdReportsOnlyAfterASection();
     void scrollScriptReachesPage();
     void themeScriptReachesPage();
     void requestsReachHostInOrder();
     void requestHandling_data();
     void requestHandling();
     void searchTextIsMarkedAndInjectsNothing();
+    void searchPiecesAreMarked_data();
+    void searchPiecesAreMarked();
     void clickedLinksOpenExternally_data();
     void clickedLinksOpenExternally();
+    void localPageAskedInNewWindowShowsHere();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
     void printToPdf();
@@ -197,6 +202,15 @@ void TestViewerPage::relativeAddressesResolveAgainstPageFolder() {
     QFile::remove(picturePath);
 }
 
+void TestViewerPage::carouselAdvances() {
+    QVERIFY(show("<div id=\"carouselPreview\" class=\"carousel slide\"><div class=\"carousel-inner\">"
+                 "<div class=\"carousel-item active\" id=\"one\">one</div>"
+                 "<div class=\"carousel-item\" id=\"two\">two</div></div></div>"));
+    // Every 2000 ms, from the load on, without a click.
+    QVERIFY(waitForScript(
+        mPage, QStringLiteral("document.getElementById('two').classList.contains('active')"), 4000));
+}
+
 void TestViewerPage::sectionReportReachesHost() {
     QVERIFY(show(sectionedContent()));
     QSignalSpy reported(mPage, &ViewerPage::sectionReported);
@@ -215,6 +229,24 @@ void TestViewerPage::sectionReportReachesHost() {
     QVERIFY(waitUntil([&] { return reported.size() == 2; }, kScriptTimeoutMs));
     QCOMPARE(reported.last().at(0).toString(), PageAssembler::topAnchorId());
     QCOMPARE(reported.size(), 2);
+}
+
+void TestViewerPage::anchorWithoutIdReportsOnlyAfterASection() {
+    QVERIFY(
+        show("<div style=\"height:1600px\"></div><a href=\"#x\">link</a>"
+             "<div style=\"height:1600px\"></div><a id=\"later\"></a><div style=\"height:1600px\"></div>"));
+    QSignalSpy reported(mPage, &ViewerPage::sectionReported);
+    const QString toLink =
+        QStringLiteral("window.scrollTo(0, document.querySelector('a[href]').offsetTop); 0");
+    evaluate(mPage, toLink);
+    settle(200);
+    QCOMPARE(reported.size(), 0);
+    evaluate(mPage, QStringLiteral("window.scrollTo(0, document.getElementById('later').offsetTop); 0"));
+    QVERIFY(waitUntil([&] { return reported.size() == 1; }));
+    QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("later"));
+    evaluate(mPage, toLink);
+    QVERIFY(waitUntil([&] { return reported.size() == 2; }));
+    QCOMPARE(reported.at(1).at(0).toString(), QString());
 }
 
 void TestViewerPage::scrollScriptReachesPage() {
@@ -292,6 +324,29 @@ void TestViewerPage::searchTextIsMarkedAndInjectsNothing() {
                  .toInt());
 }
 
+void TestViewerPage::searchPiecesAreMarked_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("marked"); // in document order
+    QTest::newRow("two pieces") << "gamma,alpha" << QStringList{"alpha", "gamma"};
+    QTest::newRow("blank after comma") << "alpha, gamma" << QStringList{"alpha", "gamma"};
+    QTest::newRow("empty pieces") << ",,beta,," << QStringList{"beta"};
+    QTest::newRow("words of a piece") << "gamma alpha" << QStringList{"alpha", "gamma"};
+    QTest::newRow("only blanks") << "  " << QStringList();
+}
+
+void TestViewerPage::searchPiecesAreMarked() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, marked);
+    QVERIFY(show("<p>alpha beta gamma</p><p id=\"done\"></p>", search));
+    // The instance is made and used in one task of the page, 100 ms after the load.
+    QVERIFY(waitForScript(mPage, QStringLiteral("!!window.markInstance")));
+    const QStringList found =
+        evaluate(mPage, QStringLiteral("Array.from(document.querySelectorAll('mark.text-bg-warning'))"
+                                       ".map(function(m){return m.textContent;})"))
+            .toStringList();
+    QCOMPARE(found, marked);
+}
+
 void TestViewerPage::clickedLinksOpenExternally_data() {
     QTest::addColumn<QByteArray>("element");
     QTest::addColumn<QString>("opened"); // empty: nothing opened
@@ -326,6 +381,24 @@ void TestViewerPage::clickedLinksOpenExternally() {
     // The viewer keeps its page.
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('link')")).toBool());
+}
+
+void TestViewerPage::localPageAskedInNewWindowShowsHere() {
+    const QString otherPath =
+        QDir(browser::PageFile::pageFolder()).filePath(QStringLiteral("tst-other.html"));
+    {
+        QFile other(otherPath);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("<p id=\"other\">other page</p>");
+    }
+    QVERIFY(show("<a id=\"link\" target=\"_blank\" href=\"tst-other.html\" "
+                 "style=\"display:block;width:300px;height:60px\">other</a>"));
+    QSignalSpy finished(mPage, &QWebEnginePage::loadFinished);
+    QVERIFY(clickElement(QStringLiteral("link")));
+    QVERIFY(waitUntil([&] { return finished.size() == 1; }, kLoadTimeoutMs));
+    QCOMPARE(mPage->url(), QUrl::fromLocalFile(otherPath));
+    QVERIFY(mOpened.isEmpty());
+    QFile::remove(otherPath);
 }
 
 void TestViewerPage::scriptedNewWindowOpensNothing() {

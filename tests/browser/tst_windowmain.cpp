@@ -293,13 +293,16 @@ private slots:
         QVERIFY(waitForTree(window));
         QVERIFY(show(window, item(window, 1)));
         browser::DocumentViewer *viewer = window->viewer();
-        window->activateWindow();
+        // The engine copies only from a focused frame, as when the menu routes the command here.
+        QApplication::setActiveWindow(window);
         viewer->setFocus();
         QTRY_VERIFY(viewer->focusProxy() && viewer->focusProxy()->hasFocus());
         QVERIFY(!viewer->handleEditCommand(QStringLiteral("EditNothing")));
+        evaluate(*window, QStringLiteral("window.getSelection().removeAllRanges();"));
         QVERIFY(viewer->handleEditCommand(QStringLiteral("EditSelectAll")));
         QTRY_VERIFY(evaluate(*window, QStringLiteral("window.getSelection().toString().length")).toInt() >
                     100);
+        QApplication::clipboard()->clear();
         QVERIFY(viewer->handleEditCommand(QStringLiteral("EditCopy")));
         QTRY_VERIFY(QApplication::clipboard()->text().contains(QLatin1String("Paragraph 1 of overview")));
         // Clear deletes the selection; the page is not editable, so only the command is checked.
@@ -387,6 +390,20 @@ private slots:
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Reference")));
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+        QTRY_VERIFY(window->pages()->height() > 500);
+
+        // One of its sections, chosen while the results are shown: the page loads and scrolls there.
+        window->navigateTo(3);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_VERIFY(window->pages()->height() > 500);
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Properties")));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->scrollTarget, QStringLiteral("properties"));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(window->scrollTarget.isEmpty());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
     }
 
     void expandingASectionRowAddsNothing() {
