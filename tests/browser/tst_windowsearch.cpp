@@ -153,10 +153,18 @@ private slots:
             }
         });
 
+        const QRect onHome(box()->mapTo(window->client(), QPoint(0, 0)), box()->size());
         typeAndEnter(QStringLiteral("button"));
         QCOMPARE(box()->parentWidget(), window->client());
+        QCOMPARE(box()->geometry(), onHome);
         QVERIFY(!box()->isChanged);
+        // Between its two steps the box has only risen to the bar.
+        QRect betweenSteps;
+        QVERIFY(window->searchAnimator);
+        window->searchAnimator->OnKeyframe(
+            [&](const animation::MorvantaAnimator::KeyframePtr &) { betweenSteps = box()->geometry(); });
         QVERIFY(waitForResults());
+        QCOMPARE(betweenSteps, QRect(onHome.left(), barTop, onHome.width(), onHome.height()));
 
         const QRect arrived(crumb.left(), barTop, crumb.width(), boxHeight);
         QCOMPARE(barTop, 40);
