@@ -155,7 +155,7 @@ void SearchRankingTest::ranking_data() {
                                          {0, "Other", repeated("gRiD.", 999)},
                                          {0, "Unrelated", "<p>nothing</p>"}}
                                  << "grid" << QStringList{"Grid Grid Options:2005", "Grid:1040", "Other:999"};
-    QTest::newRow("the part's example: 2 name hits and 7 in the content")
+    QTest::newRow("two name hits and seven in the content")
         << Tree{{0, "Grid Grid Options", repeated("<b>grid</b>", 7)}} << "grid"
         << QStringList{"Grid Grid Options:2007"};
     QTest::newRow("top-level pages and their children only")
