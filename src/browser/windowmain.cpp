@@ -1121,19 +1121,27 @@ void windowMain::printPage() {
 // =============================================================================================
 
 void windowMain::executeSearch() {
-    mSearch->executeSearch();
+    if (mSearch) {
+        mSearch->executeSearch();
+    }
 }
 
 void windowMain::HomeSearch1_EnterPressed(HomeSearch *) {
-    mSearch->HomeSearch1_EnterPressed();
+    if (mSearch) {
+        mSearch->HomeSearch1_EnterPressed();
+    }
 }
 
 void windowMain::HomeSearch1_TextChanged(HomeSearch *) {
-    mSearch->HomeSearch1_TextChanged();
+    if (mSearch) {
+        mSearch->HomeSearch1_TextChanged();
+    }
 }
 
 void windowMain::onSearchTextChanged() {
-    mSearch->onSearchTextChanged();
+    if (mSearch) {
+        mSearch->onSearchTextChanged();
+    }
 }
 
 } // namespace browser
