@@ -73,6 +73,7 @@ void SearchIndex::stop() {
         std::lock_guard lock(mMutex);
         if (mState == State::Waiting) {
             mState = State::Done;
+            mComplete = false;
             return;
         }
     }
@@ -81,7 +82,7 @@ void SearchIndex::stop() {
 
 bool SearchIndex::isReady() const {
     std::lock_guard lock(mMutex);
-    return mState == State::Done && !mStop;
+    return mState == State::Done && mComplete;
 }
 
 void SearchIndex::waitUntilPrepared() {
@@ -143,6 +144,8 @@ void SearchIndex::finish() {
     }
     std::lock_guard lock(mMutex);
     mPreparedBytes = bytes;
+    // Stopped on the way, some texts may have been left as they are.
+    mComplete = !mStop;
     mState = State::Done;
     mDone.notify_all();
 }

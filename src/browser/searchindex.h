@@ -49,6 +49,7 @@ public:
     // Ends preparing early (the window closes) and waits for the workers; what is not folded by
     // then stays unprepared.
     void stop();
+    // Every text is prepared (the preparation ran to its end).
     bool isReady() const;
     // Returns once no worker touches the candidates any more: the texts are prepared, or the
     // preparing was stopped. Prepares them on this thread (with the pool's help) when that has not
@@ -80,6 +81,7 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mDone;
     State mState = State::Waiting;
+    bool mComplete = false;
     std::atomic_bool mStop{false};
     // The queued driver of a preparation, until it starts.
     QRunnable *mDriver = nullptr;

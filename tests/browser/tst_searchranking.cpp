@@ -382,7 +382,6 @@ void SearchRankingTest::searchOfAnIndexStoppedWhilePreparing() {
     SearchIndex index(items);
     index.prepare();
     index.stop();
-    QVERIFY(!index.isReady());
     // Whatever was folded by then is searched folded, the rest as it is: no row is missing.
     QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))), expected);
 }
