@@ -350,6 +350,16 @@ int main(int argc, char **argv) {
                     shallow ? "" : " (a deeper page is listed)");
         Q_UNUSED(matches)
     }
+    // The counting kernel alone on one core, for the scan speed it reaches over the same bytes.
+    const browser::SubstringCounter kernel(QByteArrayLiteral("control"));
+    const QByteArray word("control");
+    volatile qsizetype sink = 0;
+    const double kernelMs = medianMilliseconds(11, [&] { sink = kernel.countIn(folded); });
+    const double memmemMs = medianMilliseconds(11, [&] { sink = memmemCount(folded, word); });
+    std::printf("\none core over %.1f MB for \"control\": vector count %.2f ms (%.1f GB/s), memmem %.2f ms "
+                "(%.1f GB/s)\n",
+                folded.size() / 1e6, kernelMs, folded.size() / kernelMs / 1e6, memmemMs,
+                folded.size() / memmemMs / 1e6);
     std::printf("\ntargets: every search < 10 ms, >= 4x faster than the plain scan, <= 2x the memmem bound, "
                 "identical rows\n%s\n",
                 ok ? "PASS" : "FAIL");
