@@ -11,6 +11,7 @@
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
+#include "browser/searchcontroller.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
 #include "browser/windowbounds.h"
@@ -329,6 +330,7 @@ void windowMain::CreateControls() {
 
     mPageLoader = new PageLoader(this);
     connect(mViewer, &QWebEngineView::printFinished, this, [this](bool) { mPrinter.reset(); });
+    mSearch = new SearchController(*this);
 }
 
 void windowMain::pages_Opening() {
@@ -1115,23 +1117,31 @@ void windowMain::printPage() {
 }
 
 // =============================================================================================
-// Search: the search replaces these with the ranking, the result list and the first-search move.
+// Search
 // =============================================================================================
 
 void windowMain::executeSearch() {
-    // Stub: the search fills listSearchResults and shows pageSearchResults.
+    if (mSearch) {
+        mSearch->executeSearch();
+    }
 }
 
 void windowMain::HomeSearch1_EnterPressed(HomeSearch *) {
-    // Stub: the search starts the first-search transition or a new search.
+    if (mSearch) {
+        mSearch->HomeSearch1_EnterPressed();
+    }
 }
 
 void windowMain::HomeSearch1_TextChanged(HomeSearch *) {
-    // Stub: the search restarts searchRenderTimer here.
+    if (mSearch) {
+        mSearch->HomeSearch1_TextChanged();
+    }
 }
 
 void windowMain::onSearchTextChanged() {
-    // Stub: the search re-renders the shown page with the new highlights.
+    if (mSearch) {
+        mSearch->onSearchTextChanged();
+    }
 }
 
 } // namespace browser

@@ -45,6 +45,7 @@ class HeaderRectangle;
 class HomeSearch;
 class LogoCanvas;
 class PageLoader;
+class SearchController;
 class ViewerPage;
 
 // The documentation browser window of one database file: the category tree on the left, the
@@ -142,7 +143,8 @@ public:
     void runPageScript(const QString &script);
     void printPage();
 
-    // ---- search (bound by the search) ----
+    // ---- search ----
+    SearchController *searchController() const { return mSearch; }
     void executeSearch();
     void HomeSearch1_EnterPressed(HomeSearch *sender);
     void HomeSearch1_TextChanged(HomeSearch *sender);
@@ -235,6 +237,7 @@ private:
     RowListHandlers mResultHandlers;
     core::DocumentationDatabase *mDdb = nullptr;
     PageLoader *mPageLoader = nullptr;
+    SearchController *mSearch = nullptr;
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;

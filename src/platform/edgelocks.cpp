@@ -14,6 +14,35 @@ void EdgeLockLayout::place(QWidget *control, const QRect &designGeometry, EdgeLo
     control->setGeometry(lockedGeometry(designGeometry, locks, mDesignSize, mContainer->size()));
 }
 
+void EdgeLockLayout::pin(QWidget *control, EdgeLocks locks) {
+    // The design geometry that the locks turn into the present one.
+    const int dx = mContainer->width() - mDesignSize.width();
+    const int dy = mContainer->height() - mDesignSize.height();
+    QRect design = control->geometry();
+    if (locks.testFlag(EdgeLock::Right)) {
+        if (locks.testFlag(EdgeLock::Left)) {
+            design.setWidth(design.width() - dx);
+        } else {
+            design.moveLeft(design.left() - dx);
+        }
+    }
+    if (locks.testFlag(EdgeLock::Bottom)) {
+        if (locks.testFlag(EdgeLock::Top)) {
+            design.setHeight(design.height() - dy);
+        } else {
+            design.moveTop(design.top() - dy);
+        }
+    }
+    for (Entry &entry : mEntries) {
+        if (entry.control == control) {
+            entry.design = design;
+            entry.locks = locks;
+            return;
+        }
+    }
+    mEntries.push_back({control, design, locks});
+}
+
 QRect EdgeLockLayout::lockedGeometry(const QRect &design, EdgeLocks locks, QSize designSize,
                                      QSize containerSize) {
     const int dx = containerSize.width() - designSize.width();

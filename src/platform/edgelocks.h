@@ -35,6 +35,9 @@ public:
     void place(QWidget *control, int left, int top, int width, int height, EdgeLocks locks) {
         place(control, QRect(left, top, width, height), locks);
     }
+    // Keeps the control where it is now and from now on by these locks, as if it had been placed
+    // so at the container's present size; replaces its earlier placement, if any.
+    void pin(QWidget *control, EdgeLocks locks);
     // Applies the locks for a container of the given size (also called on every resize).
     void relayout(QSize containerSize);
     static QRect lockedGeometry(const QRect &design, EdgeLocks locks, QSize designSize, QSize containerSize);

@@ -1,0 +1,279 @@
+#include "browser/searchcontroller.h"
+
+#include "animation/morvantaanimatorcontainer.h"
+#include "animation/morvantaanimatorcontrol.h"
+#include "browser/homesearch.h"
+#include "browser/searchindex.h"
+#include "browser/searchranking.h"
+#include "browser/searchresultpainter.h"
+#include "browser/treerows.h"
+#include "browser/windowmain.h"
+#include "controls/morvantacolors.h"
+#include "core/docstore/documentationdatabase.h"
+#include "platform/edgelocks.h"
+#include "platform/rowlist.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace browser {
+
+using animation::MorvantaAnimator;
+using animation::MorvantaAnimatorContainer;
+using animation::MorvantaAnimatorControl;
+using platform::EdgeLock;
+using platform::EdgeLocks;
+
+namespace {
+
+constexpr auto kEasing = MorvantaAnimator::Easings::SineOut;
+
+// Restores a flag when the scope ends, also by an exception.
+class FlagScope {
+public:
+    FlagScope(bool &flag, bool value) : mFlag(flag), mSaved(flag) { mFlag = value; }
+    ~FlagScope() { mFlag = mSaved; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &mFlag;
+    bool mSaved;
+};
+
+} // namespace
+
+SearchController::SearchController(windowMain &window) : QObject(&window), mWindow(window) {
+    RowListHandlers &hooks = window.listSearchResultsHandlers();
+    hooks.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int, QSize cell) {
+        return listSearchResults_PaintCellBackground(list, g, row, cell);
+    };
+    hooks.PaintCellText = [this](platform::RowList &list, QPainter &g, int row, int, int, int, QSize cell) {
+        return listSearchResults_PaintCellText(list, g, row, cell);
+    };
+    connect(window.listSearchResults(), &platform::RowList::selectionChanged, this,
+            &SearchController::listSearchResults_SelectionChanged);
+    connect(&window, &windowMain::storeLoaded, this, &SearchController::prepareIndex);
+    window.installEventFilter(this);
+}
+
+// Runs as the window's children go, after its members (the list's hooks among them) are gone:
+// it touches nothing of the window.
+SearchController::~SearchController() = default;
+
+bool SearchController::eventFilter(QObject *watched, QEvent *event) {
+    // A closing window stops preparing its texts at once rather than when it is deleted.
+    if (watched == &mWindow && event->type() == QEvent::Close && mIndex) {
+        mIndex->stop();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SearchController::prepareIndex() {
+    if (mIndex || !mWindow.ddb()) {
+        return;
+    }
+    mIndex = std::make_unique<SearchIndex>(mWindow.ddb()->Items());
+    mIndex->prepare();
+}
+
+// ---- the search ----
+
+void SearchController::executeSearch() {
+    platform::RowList *list = mWindow.listSearchResults();
+    {
+        const FlagScope refilling(mRefilling, true);
+        list->removeAllRows();
+    }
+    prepareIndex();
+    if (mIndex) {
+        for (const SearchHit &hit : SearchRanking::rank(*mIndex, mWindow.HomeSearch1()->SearchText())) {
+            const int row = list->addRow(QString());
+            list->setRowTag(row, TreeRows::documentTag(hit.node));
+        }
+    }
+    if (mWindow.pages()->currentIndex() != windowMain::pageSearchResults) {
+        mWindow.pages()->setCurrentIndex(windowMain::pageSearchResults);
+    }
+}
+
+bool SearchController::listSearchResults_PaintCellBackground(platform::RowList &list, QPainter &g, int row,
+                                                             QSize cell) {
+    // Below the last row the list asks with -1; the stripes go on with the indexes rows would have.
+    const int index = row >= 0 ? row : list.fillerRowIndex();
+    SearchResultPainter::RowLook look;
+    look.selected = row >= 0 && list.isRowSelected(row);
+    look.dark = mWindow.darkAppearance();
+    SearchResultPainter::paintBackground(g, cell, index, look);
+    return true;
+}
+
+bool SearchController::listSearchResults_PaintCellText(platform::RowList &list, QPainter &g, int row,
+                                                       QSize cell) {
+    if (row < 0 || row > list.lastRowIndex()) {
+        return false;
+    }
+    QString title;
+    QString parentName;
+    if (const core::DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(row))) {
+        title = node->Name;
+        if (const core::DocumentationObjectPtr parent = node->ParentRef.lock()) {
+            parentName = parent->Name;
+        }
+    }
+    SearchResultPainter::RowLook look;
+    look.selected = list.isRowSelected(row);
+    look.dark = mWindow.darkAppearance();
+    SearchResultPainter::paintText(g, cell, list.font(), title, parentName, look);
+    return true;
+}
+
+void SearchController::listSearchResults_SelectionChanged() {
+    if (mRefilling) {
+        return;
+    }
+    mWindow.listCategories()->setSelectedRowIndex(-1);
+    platform::RowList *list = mWindow.listSearchResults();
+    const int row = list->selectedRowIndex();
+    if (row < 0) {
+        return;
+    }
+    const core::DocumentationObjectPtr node = TreeRows::nodeOf(list->rowTag(row));
+    // Never the page shown already: a result is always built anew, with the present terms marked.
+    mWindow.lastSelected.reset();
+    mWindow.navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
+}
+
+// ---- typing ----
+
+void SearchController::HomeSearch1_TextChanged() {
+    QTimer *render = mWindow.searchRenderTimer();
+    render->stop();
+    if (mWindow.pages()->currentIndex() == windowMain::pageDocument) {
+        render->start();
+    }
+}
+
+void SearchController::onSearchTextChanged() {
+    if (mWindow.pages()->currentIndex() != windowMain::pageDocument) {
+        return;
+    }
+    const FlagScope rebuilding(mWindow.fromSearch, true);
+    mWindow.navigateTo(mWindow.lastSelected ? NavigationTarget(mWindow.lastSelected)
+                                            : NavigationTarget(std::monostate{}));
+}
+
+// ---- Enter ----
+
+void SearchController::HomeSearch1_EnterPressed() {
+    HomeSearch *box = mWindow.HomeSearch1();
+    mWindow.searchRenderTimer()->stop();
+    if (box->SearchText().trimmed().isEmpty()) {
+        return;
+    }
+    mWindow.toSearchPanel = false;
+    if (box->parentWidget() != mWindow.client()) {
+        firstSearch();
+    } else {
+        laterSearch();
+    }
+    box->isChanged = false;
+}
+
+void SearchController::firstSearch() {
+    QWidget *client = mWindow.client();
+    HomeSearch *box = mWindow.HomeSearch1();
+    QStackedWidget *pages = mWindow.pages();
+    QLabel *breadcrumb = mWindow.labelBreadcrumb();
+
+    // The box leaves the home page for the window, where it stays above every page.
+    const QPoint at = box->mapTo(client, QPoint(0, 0));
+    box->setParent(client);
+    box->move(at);
+    box->show();
+    box->raise();
+
+    const QRect crumb(breadcrumb->mapTo(client, QPoint(0, 0)), breadcrumb->size());
+    const int barTop = crumb.bottom() + 1;
+    const int boxHeight = box->height();
+    if (MorvantaColors::MacOS::IsReducedMotion()) {
+        placeBoxAtOnce(barTop);
+        return;
+    }
+
+    if (!mWindow.searchAnimator) {
+        mWindow.searchAnimator = MorvantaAnimatorContainer::Create(box);
+    }
+    const QPointer<SearchController> self(this);
+    // Up to the bar first, then along it to the breadcrumb's left edge and width.
+    mWindow.searchAnimator->Move(box->x(), barTop, kTransitionMs / 2, kEasing)
+        .AddKeyframe(QString(), 0)
+        .Resize(crumb.width(), boxHeight, kTransitionMs / 2, kEasing)
+        .Move(crumb.left(), barTop, kTransitionMs / 2, kEasing)
+        .OnComplete([self](MorvantaAnimatorContainer &) {
+            if (self) {
+                self->onSearchAnimComplete();
+            }
+        })
+        .Play(true);
+
+    if (!mWindow.panelAnimator) {
+        mWindow.panelAnimator = MorvantaAnimatorControl::Create(pages);
+    }
+    // Whatever moves the panel, it keeps its place on resizes from where it came to rest.
+    mWindow.panelAnimator->Move(pages->x(), barTop + boxHeight, kTransitionMs, kEasing)
+        .Resize(pages->width(), pages->height() - boxHeight, kTransitionMs, kEasing)
+        .OnComplete([self](MorvantaAnimatorControl &) {
+            if (self) {
+                self->pinPanel();
+            }
+        })
+        .Play(true);
+}
+
+void SearchController::placeBoxAtOnce(int barTop) {
+    HomeSearch *box = mWindow.HomeSearch1();
+    QStackedWidget *pages = mWindow.pages();
+    const QLabel *breadcrumb = mWindow.labelBreadcrumb();
+    const QRect crumb(breadcrumb->mapTo(mWindow.client(), QPoint(0, 0)), breadcrumb->size());
+    box->setGeometry(crumb.left(), barTop, crumb.width(), box->height());
+    lockBoxToTheRight();
+    box->setFullWidth(true);
+    box->setFocus(Qt::OtherFocusReason);
+    pages->setGeometry(pages->x(), barTop + box->height(), pages->width(), pages->height() - box->height());
+    pinPanel();
+    if (box->isChanged) {
+        executeSearch();
+    }
+}
+
+void SearchController::onSearchAnimComplete() {
+    HomeSearch *box = mWindow.HomeSearch1();
+    box->setFullWidth(true);
+    lockBoxToTheRight();
+    box->setFocus(Qt::OtherFocusReason);
+    executeSearch();
+}
+
+void SearchController::laterSearch() {
+    const bool resultsShown = mWindow.pages()->currentIndex() == windowMain::pageSearchResults;
+    if (resultsShown && !mWindow.HomeSearch1()->isChanged) {
+        return;
+    }
+    mWindow.toSearchPanel = true;
+    mWindow.navigateTo(int(windowMain::pageSearchResults));
+}
+
+void SearchController::lockBoxToTheRight() {
+    mWindow.clientLocks()->pin(mWindow.HomeSearch1(),
+                               EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right);
+}
+
+void SearchController::pinPanel() {
+    mWindow.clientLocks()->pin(mWindow.pages(), platform::lockAll());
+}
+
+} // namespace browser

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+#include <memory>
+
+class QPainter;
+
+namespace platform {
+class RowList;
+} // namespace platform
+
+namespace browser {
+
+class SearchIndex;
+class windowMain;
+
+// The search of one browser window: the ranked search over its loaded tree and the result list
+// it fills, the list's painting and choosing a result, the re-render of the shown page while the
+// user types, and Enter in the search box with the first search's move of the box under the
+// breadcrumb. A child of its window, whose search handlers call into it.
+class SearchController : public QObject {
+    Q_OBJECT
+public:
+    // The first search: the box moves in two steps of half this length; the panel slides in one.
+    static constexpr int kTransitionMs = 750;
+
+    explicit SearchController(windowMain &window);
+    ~SearchController() override;
+
+    void executeSearch();
+    void HomeSearch1_EnterPressed();
+    void HomeSearch1_TextChanged();
+    void onSearchTextChanged();
+    void onSearchAnimComplete();
+
+    bool listSearchResults_PaintCellBackground(platform::RowList &list, QPainter &g, int row, QSize cell);
+    bool listSearchResults_PaintCellText(platform::RowList &list, QPainter &g, int row, QSize cell);
+    void listSearchResults_SelectionChanged();
+
+    // The prepared texts of the window's tree, made when the tree is shown; null before.
+    SearchIndex *index() const { return mIndex.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void prepareIndex();
+    void firstSearch();
+    void laterSearch();
+    void placeBoxAtOnce(int barTop);
+    // Keeps the box's right edge at its distance from the window's from now on.
+    void lockBoxToTheRight();
+    // Keeps the page panel where it has come to rest when the window is resized.
+    void pinPanel();
+
+    windowMain &mWindow;
+    std::unique_ptr<SearchIndex> mIndex;
+    // While a search empties the list: that is no choice of a result.
+    bool mRefilling = false;
+};
+
+} // namespace browser

@@ -1,0 +1,379 @@
+#include "animation/morvantaanimatorcontainer.h"
+#include "animation/morvantaanimatorcontrol.h"
+#include "browser/homesearch.h"
+#include "browser/searchcontroller.h"
+#include "browser/searchindex.h"
+#include "browser/treerows.h"
+#include "browser/viewerpage.h"
+#include "browser/windowmain.h"
+#include "common/testmain.h"
+#include "core/docstore/documentationdatabase.h"
+#include "core/settings/settingskit.h"
+#include "platform/darkmode.h"
+#include "platform/rowlist.h"
+
+// moc reads the fixture's raw string literals wrongly; it needs nothing from it.
+#ifndef Q_MOC_RUN
+#include "browser/docfixture.h"
+#endif
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using browser::HomeSearch;
+using browser::TreeRows;
+using browser::windowMain;
+using core::DocumentationObjectPtr;
+
+namespace {
+
+const QString nastyText = QStringLiteral("</script><b>x</b>\"'\\");
+
+QVariant evaluate(windowMain &window, const QString &script) {
+    QVariant result;
+    bool done = false;
+    window.viewerPage()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) {
+        qWarning("script gave no answer: %s", qPrintable(script));
+    }
+    return result;
+}
+
+QStringList resultNames(const platform::RowList &list) {
+    QStringList names;
+    for (int row = 0; row <= list.lastRowIndex(); ++row) {
+        const DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(row));
+        names << (node ? node->Name : QStringLiteral("?"));
+    }
+    return names;
+}
+
+// The breadcrumb label's place in the window's client area.
+QRect breadcrumbRect(const windowMain &window) {
+    const QLabel *crumb = window.labelBreadcrumb();
+    return QRect(crumb->mapTo(window.client(), QPoint(0, 0)), crumb->size());
+}
+
+} // namespace
+
+class TestWindowSearch : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString databasePath;
+    std::unique_ptr<SettingsKit> store;
+    QPointer<windowMain> window;
+
+    HomeSearch *box() const { return window->HomeSearch1(); }
+
+    void typeAndEnter(const QString &text) {
+        QLineEdit *field = box()->fieldSearch();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    bool waitForResults() {
+        return QTest::qWaitFor(
+            [this] {
+                return window->pages()->currentIndex() == windowMain::pageSearchResults &&
+                       box()->isFullWidth() && window->panelAnimator &&
+                       window->panelAnimator->State() != animation::MorvantaAnimator::States::Running;
+            },
+            5000);
+    }
+
+    // Opens the result row and waits for its page to load.
+    bool openResult(int row) {
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        platform::RowList *list = window->listSearchResults();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+        return QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000) &&
+               window->pages()->currentIndex() == windowMain::pageDocument;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        databasePath = dir.filePath(QStringLiteral("search.2024r1.sqlite"));
+        cvxtest::writeDocDatabase(
+            databasePath,
+            {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
+             {2, QStringLiteral("Buttons"), QStringLiteral("<p>A button and a Button.</p>"), 1, QString()},
+             {3, QStringLiteral("Button styles"), QStringLiteral("<p>button</p>"), 2, QString()},
+             {4, QStringLiteral("Reference"),
+              QStringLiteral("<p>One button.</p><p>Lists and more lists.</p>"), QVariant(), QString()},
+             {5, QStringLiteral("Listbox"), QStringLiteral("<p>Rows of a list.</p>"), 4, QString()},
+             {6, QStringLiteral("Escaping"),
+              QStringLiteral("<p>&lt;/script&gt;&lt;b&gt;x&lt;/b&gt;\"'\\</p>"), QVariant(), QString()}});
+        store = std::make_unique<SettingsKit>(QStringLiteral("com.example.searchtest"), QString(), QString(),
+                                              dir.filePath(QStringLiteral("settings.sqlite")));
+        windowMain::setSettingsStoreForTesting(store.get());
+        platform::DarkMode::setOverride(false);
+    }
+
+    void init() {
+        store->Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
+        window = new windowMain(databasePath);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages()->currentIndex(), int(windowMain::pageHome), 10000);
+    }
+
+    void cleanup() {
+        if (window) {
+            window->close();
+        }
+        QTRY_VERIFY(!window);
+    }
+
+    void firstSearchMovesTheBoxUnderTheBreadcrumb() {
+        const QRect crumb = breadcrumbRect(*window);
+        const int barTop = crumb.bottom() + 1;
+        const QRect panelBefore = window->pages()->geometry();
+        const int boxHeight = box()->height();
+        // What the window looks like when the result page appears.
+        QRect boxWhenShown;
+        bool fullWidthWhenShown = false;
+        connect(window->pages(), &QStackedWidget::currentChanged, this, [&](int index) {
+            if (index == windowMain::pageSearchResults && boxWhenShown.isNull()) {
+                boxWhenShown = box()->geometry();
+                fullWidthWhenShown = box()->isFullWidth();
+            }
+        });
+
+        const QRect onHome(box()->mapTo(window->client(), QPoint(0, 0)), box()->size());
+        typeAndEnter(QStringLiteral("button"));
+        QCOMPARE(box()->parentWidget(), window->client());
+        QCOMPARE(box()->geometry(), onHome);
+        QVERIFY(!box()->isChanged);
+        // Between its two steps the box has only risen to the bar.
+        QRect betweenSteps;
+        QVERIFY(window->searchAnimator);
+        window->searchAnimator->OnKeyframe(
+            [&](const animation::MorvantaAnimator::KeyframePtr &) { betweenSteps = box()->geometry(); });
+        QVERIFY(waitForResults());
+        QCOMPARE(betweenSteps, QRect(onHome.left(), barTop, onHome.width(), onHome.height()));
+
+        const QRect arrived(crumb.left(), barTop, crumb.width(), boxHeight);
+        QCOMPARE(barTop, 40);
+        QCOMPARE(boxWhenShown, arrived);
+        QVERIFY(fullWidthWhenShown);
+        QCOMPARE(box()->geometry(), arrived);
+        QCOMPARE(window->pages()->geometry(), QRect(panelBefore.left(), barTop + boxHeight,
+                                                    panelBefore.width(), panelBefore.height() - boxHeight));
+        // Odd but meant: the panel stops 3 pixels short of the bottom, and the first search leaves
+        // the breadcrumb as it was.
+        QCOMPARE(window->client()->height() - window->pages()->geometry().bottom() - 1, 3);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
+        QVERIFY(!window->toSearchPanel);
+        // The box has the focus, which it hands on to its field once the window is active (tests
+        // share one display, so the window need not be).
+        QTRY_VERIFY(window->focusWidget() == box() || window->focusWidget() == box()->fieldSearch());
+
+        QCOMPARE(resultNames(*window->listSearchResults()), (QStringList{"Buttons", "Reference"}));
+
+        // From now on the box keeps its right margin and the panel its top when the window grows.
+        const int rightMargin = window->client()->width() - box()->geometry().right();
+        window->resize(window->width() + 120, window->height() + 40);
+        QTRY_COMPARE(window->client()->width() - box()->geometry().right(), rightMargin);
+        QCOMPARE(box()->y(), barTop);
+        QCOMPARE(window->pages()->y(), barTop + boxHeight);
+        QCOMPARE(window->client()->height() - window->pages()->geometry().bottom() - 1, 3);
+    }
+
+    void aBlankEnterOnlyCancelsTheReRender() {
+        QLineEdit *field = box()->fieldSearch();
+        QTest::keyClicks(field, QStringLiteral("   "));
+        QVERIFY(box()->isChanged);
+        window->searchRenderTimer()->start();
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!window->searchRenderTimer()->isActive());
+        QVERIFY(box()->isChanged);
+        QVERIFY(box()->parentWidget() != window->client());
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+    }
+
+    void laterSearchesSwitchToTheResults() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        typeAndEnter(QStringLiteral("list"));
+        QVERIFY(window->toSearchPanel);
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
+        QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
+
+        // Unchanged text on the result page: nothing happens (a search would make the rows anew).
+        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        window->listSearchResults()->setCellText(0, 0, QStringLiteral("kept"));
+        QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QCOMPARE(window->listSearchResults()->cellText(0, 0), QStringLiteral("kept"));
+
+        // From a page, Enter shows the results again even with the same text.
+        QVERIFY(openResult(0));
+        QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
+        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        // Refilling the list is no choice of a result: no detour through the home page.
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+    }
+
+    void enterAgainDuringTheFirstTransition() {
+        typeAndEnter(QStringLiteral("button"));
+        QTest::qWait(100);
+        typeAndEnter(QStringLiteral("list"));
+        QVERIFY(waitForResults());
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
+        QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
+    }
+
+    void aResultOpensItsPageWithTheTermsMarked() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        const DocumentationObjectPtr buttons = window->ddb()->Items().at(0)->Children.at(0);
+        QVERIFY(openResult(0));
+        QCOMPARE(window->lastSelected, buttons);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Buttons"));
+        QCOMPARE(
+            TreeRows::nodeOf(window->listCategories()->rowTag(window->listCategories()->selectedRowIndex())),
+            buttons);
+        QTRY_COMPARE(evaluate(*window, QStringLiteral("document.querySelectorAll('mark').length")).toInt(),
+                     2);
+
+        // The result shown last is built again rather than only scrolled.
+        QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QVERIFY(openResult(0));
+        QCOMPARE(window->lastSelected, buttons);
+    }
+
+    void aSearchTextThatLooksLikeMarkupStaysText() {
+        typeAndEnter(nastyText);
+        QVERIFY(waitForResults());
+        QCOMPARE(window->listSearchResults()->rowCount(), 0);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        platform::RowList *tree = window->listCategories();
+        tree->setSelectedRowIndex(tree->lastRowIndex()); // "Escaping"
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+        // The page marks the terms a moment after it has loaded.
+        QTRY_COMPARE(evaluate(*window, QStringLiteral("typeof window.markInstance")).toString(),
+                     QStringLiteral("object"));
+        QCOMPARE(evaluate(*window, QStringLiteral("document.querySelectorAll('b').length")).toInt(), 0);
+        QTRY_COMPARE(evaluate(*window, QStringLiteral("document.querySelectorAll('mark').length")).toInt(),
+                     1);
+        QCOMPARE(evaluate(*window, QStringLiteral("document.querySelector('mark').textContent")).toString(),
+                 nastyText);
+    }
+
+    void typingReRendersThePageOnceAfterAPauseAndNeverAfterClosing() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        QVERIFY(openResult(0));
+        const DocumentationObjectPtr shown = window->lastSelected;
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        QLineEdit *field = box()->fieldSearch();
+        field->selectAll();
+        QElapsedTimer sinceLastKey;
+        for (const char *key : {"B", "u", "t", "t"}) {
+            QTest::keyClicks(field, QString::fromLatin1(key));
+            sinceLastKey.start();
+            QTest::qWait(100);
+        }
+        QCOMPARE(loaded.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 5000);
+        QVERIFY2(sinceLastKey.elapsed() >= 740, qPrintable(QString::number(sinceLastKey.elapsed())));
+        QTest::qWait(900);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(window->lastSelected, shown);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QVERIFY(!window->fromSearch);
+        QTRY_COMPARE(evaluate(*window, QStringLiteral("document.querySelectorAll('mark').length")).toInt(),
+                     2);
+    }
+
+    void typingOnTheHomeOrResultPageRendersNothing() {
+        QTest::keyClicks(box()->fieldSearch(), QStringLiteral("bu"));
+        QVERIFY(!window->searchRenderTimer()->isActive());
+        QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
+        QVERIFY(waitForResults());
+        QTest::keyClicks(box()->fieldSearch(), QStringLiteral("tton"));
+        QVERIFY(!window->searchRenderTimer()->isActive());
+    }
+
+    void resultRowsArePaintedFromTheirNodes() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        platform::RowList *list = window->listSearchResults();
+        QCOMPARE(list->rowHeight(), 50);
+        QCOMPARE(list->cellText(0, 0), QString());
+        const QImage rows = list->viewport()->grab().toImage();
+        const int right = rows.width() - 2;
+        // Stripes, also below the last of the two rows.
+        for (int row = 0; row < 6; ++row) {
+            const QColor expected = row % 2 == 0 ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xEE, 0xEE, 0xEE);
+            QCOMPARE(rows.pixelColor(right, row * 50 + 25), expected);
+        }
+        // The child's row has its second line, "in Guides"; the top-level page's row has none.
+        auto inkIn = [&rows](const QRect &area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    dark += rows.pixelColor(x, y).lightness() < 160;
+                }
+            }
+            return dark;
+        };
+        QVERIFY(inkIn(QRect(14, 32, 100, 16)) > 20);
+        QCOMPARE(inkIn(QRect(14, 50 + 34, 100, 14)), 0);
+
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        list->viewport()->repaint();
+        const QImage dark = list->viewport()->grab().toImage();
+        QCOMPARE(dark.pixelColor(right, 25), QColor(0x33, 0x33, 0x33));
+        QCOMPARE(dark.pixelColor(right, 75), QColor(0x22, 0x22, 0x22));
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+    }
+
+    void theIndexIsPreparedWhenTheTreeIsShown() {
+        browser::SearchIndex *index = window->searchController()->index();
+        QVERIFY(index);
+        QTRY_VERIFY(index->isReady());
+        QCOMPARE(index->candidates().size(), size_t(5));
+    }
+
+    void screenshot() {
+        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
+        }
+        typeAndEnter(QStringLiteral("button,list"));
+        QVERIFY(waitForResults());
+        QTest::qWait(300);
+        window->grab().save(folder + QStringLiteral("/browser-results.png"));
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        QTest::qWait(300);
+        window->grab().save(folder + QStringLiteral("/browser-results-dark.png"));
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+        QVERIFY(openResult(0));
+        QTest::qWait(800);
+        window->grab().save(folder + QStringLiteral("/browser-result-page.png"));
+    }
+};
+
+CVX_TEST_MAIN(TestWindowSearch)
+#include "tst_windowsearch.moc"
