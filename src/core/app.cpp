@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -78,7 +79,22 @@ QString App::applicationFolder() const {
 int App::run() {
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
     const int code = exec();
+    deleteSelfDeletingWindows();
     return mQuitting ? mExitCode : code;
+}
+
+void App::deleteSelfDeletingWindows() {
+    // A quit leaves open windows behind; the ones that delete themselves on close go now, while
+    // the application still exists, since their web pages must not outlive it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : topLevelWidgets()) {
+        if (!window->parentWidget() && window->testAttribute(Qt::WA_DeleteOnClose)) {
+            windows << window;
+        }
+    }
+    for (const QPointer<QWidget> &window : windows) {
+        delete window.data();
+    }
 }
 
 void App::Event_Opening() {

@@ -78,6 +78,7 @@ public:
 
 private:
     void showDatabaseWindow();
+    void deleteSelfDeletingWindows();
 
     Services mServices;
     std::unique_ptr<SettingsKit> mSettings;

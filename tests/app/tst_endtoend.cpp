@@ -8,12 +8,14 @@
 #include "browser/windowmain.h"
 #include "controls/morvantabadge.h"
 #include "core/app.h"
+#include "core/mainmenubar.h"
 #include "core/serveraddress.h"
 #include "databases/windowdatabases.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 // The whole program from its start-up against a local server and a fresh data folder: the
@@ -93,6 +95,31 @@ private slots:
         QPointer<browser::windowMain> closing(browserWindow);
         browserWindow->close();
         QTRY_VERIFY(closing.isNull());
+    }
+
+    void quitDeletesTheOpenBrowserWindowsFirst() {
+        // The database is offline now, so Continue opens it at once.
+        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        QVERIFY(manager);
+        platform::RowList *list = manager->versionList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
+        QTest::mouseClick(manager->continueButton(), Qt::LeftButton);
+        const QString path =
+            QDir(windowDatabases::defaultVersionsFolder()).filePath(QStringLiteral("charts-1.sqlite"));
+        QPointer<browser::windowMain> browserWindow;
+        QTRY_VERIFY_WITH_TIMEOUT(!(browserWindow = browserWindowOn(path)).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(browserWindow->listCategories()->rowCount() == 3, 10000);
+
+        static QStringList warnings;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+        QTimer::singleShot(0, [] { MainMenuBar::instance().trigger(QStringLiteral("FileQuit")); });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+        const int code = App::instance()->run();
+        qInstallMessageHandler(previous);
+        QCOMPARE(code, 0);
+        QVERIFY(browserWindow.isNull());
+        QVERIFY2(warnings.filter(QStringLiteral("WebEnginePage")).isEmpty(), qPrintable(warnings.join('\n')));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -367,6 +368,22 @@ private slots:
         exitCode = app()->exec();
         QCOMPARE(exitCode, 0);
         QVERIFY(!manager->isVisible());
+    }
+
+    void quitDeletesTheWindowsThatDeleteThemselvesBeforeTheRunEnds() {
+        // Browser windows hold web pages, which must go while the application exists.
+        QPointer<QWidget> browser = new QWidget;
+        browser->setAttribute(Qt::WA_DeleteOnClose);
+        browser->show();
+        QPointer<QWidget> kept = new QWidget;
+        kept->show();
+        QTimer::singleShot(0, [] { App::instance()->Quit(5); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(app()->run(), 5);
+        QVERIFY(!browser);
+        QVERIFY(kept);
+        delete kept.data();
+        app()->resetQuittingForTesting();
     }
 };
 
