@@ -2,10 +2,14 @@
 // 3 MB, with code blocks, tables and a table of contents each) and one category of 10,000 children
 // in a real browser window, and prints: the time from the store's Loaded to the tree painted, the
 // expansion of the 10,000-child category, and how much this process grows when the window opens
-// the database, against the database's content (the web engine's processes beside it).
+// the database, against the database's content (the web engine's processes beside it). The
+// search's case-folded copies of the texts it searches are told apart: they have a limit of their
+// own, against the texts they copy.
 // The fixture is written by a child process so that this process's memory is the window's own.
 
 #include "browser/docfixture.h"
+#include "browser/searchcontroller.h"
+#include "browser/searchindex.h"
 #include "browser/windowmain.h"
 #include "core/docstore/documentationdatabase.h"
 #include "core/settings/settingskit.h"
@@ -35,6 +39,7 @@ constexpr int kHugeChildren = 10000;
 constexpr double kTreeTargetMs = 50;
 constexpr double kExpandTargetMs = 100;
 constexpr double kMemoryTargetRatio = 1.5;
+constexpr double kPreparedTargetRatio = 1.1;
 
 QByteArray pageHtml(QRandomGenerator &random, int page, int size, const QStringList &sections) {
     QByteArray html = "<h1>Class" + QByteArray::number(page) + "</h1>\n<ul>";
@@ -230,6 +235,13 @@ int main(int argc, char **argv) {
     const double loadSeconds = loadedAt / 1e9;
     const double treeMs = (shownAt - loadedAt) / 1e6;
     QTest::qWait(300);
+    // The search's prepared texts have an allowance of their own; they are measured once complete.
+    browser::SearchIndex *index = window->searchController()->index();
+    if (!index) {
+        std::fprintf(stderr, "the search index was never made\n");
+        return 2;
+    }
+    index->waitUntilPrepared();
     malloc_trim(0);
     const qint64 after = residentKb(::getpid());
     const qint64 enginesAfter = engineProcessesKb();
@@ -244,10 +256,12 @@ int main(int argc, char **argv) {
 
     const double contentMb = contentBytes / 1048576.0;
     const double growthMb = (after - before) / 1024.0;
-    const double ratio = growthMb / contentMb;
+    const double preparedMb = index->preparedBytes() / 1048576.0;
+    const double preparedRatio = double(index->preparedBytes()) / double(index->textBytes());
+    const double ratio = (growthMb - preparedMb) / contentMb;
     const bool treeOk = treeMs < kTreeTargetMs;
     const bool expandOk = expandMs < kExpandTargetMs && rows == 41 + kHugeChildren;
-    const bool memoryOk = ratio < kMemoryTargetRatio;
+    const bool memoryOk = ratio < kMemoryTargetRatio && preparedRatio <= kPreparedTargetRatio;
 
     std::printf("database: %d pages + %d children, content %.1f MB, loaded in %.2f s\n", kPages,
                 kHugeChildren, contentMb, loadSeconds);
@@ -255,8 +269,13 @@ int main(int argc, char **argv) {
                 treeOk ? "PASS" : "FAIL");
     std::printf("expand 10,000-child category:   %8.2f ms  (target < %.0f ms, %d rows)  %s\n", expandMs,
                 kExpandTargetMs, rows, expandOk ? "PASS" : "FAIL");
-    std::printf("process growth on opening:      %8.1f MB = %.2fx content  (target < %.1fx)  %s\n", growthMb,
-                ratio, kMemoryTargetRatio, memoryOk ? "PASS" : "FAIL");
+    std::printf("process growth on opening:      %8.1f MB, of which the search's prepared texts %.1f MB\n",
+                growthMb, preparedMb);
+    std::printf("  the window without them:      %8.1f MB = %.2fx content  (target < %.1fx)  %s\n",
+                growthMb - preparedMb, ratio, kMemoryTargetRatio,
+                ratio < kMemoryTargetRatio ? "PASS" : "FAIL");
+    std::printf("  the prepared texts:           %8.2fx the searched texts (target <= %.1fx)  %s\n",
+                preparedRatio, kPreparedTargetRatio, preparedRatio <= kPreparedTargetRatio ? "PASS" : "FAIL");
     std::printf("web engine processes:           %8.1f MB before, %.1f MB after\n", enginesBefore / 1024.0,
                 enginesAfter / 1024.0);
     const bool pass = treeOk && expandOk && memoryOk;
