@@ -122,8 +122,9 @@ const QString kHighlightedCheck =
                    "!!document.getElementById('end-of-page')");
 
 // Runs `start`, then waits in the event loop until the view's load has finished and its code is
-// highlighted. Milliseconds, or -1 when the load failed or timed out.
-template <typename Start> double timeLoad(QWebEngineView *view, Start start) {
+// highlighted. Milliseconds, or -1 when the load failed or timed out; the load's own end (the page
+// shown, its code still being highlighted) goes to `finishedMs` when given.
+template <typename Start> double timeLoad(QWebEngineView *view, Start start, double *finishedMs = nullptr) {
     QEventLoop loop;
     bool ok = false;
     bool loadFailed = false;
@@ -136,7 +137,7 @@ template <typename Start> double timeLoad(QWebEngineView *view, Start start) {
                 ok = true;
                 loop.quit();
             } else if (timeout.isActive()) {
-                QTimer::singleShot(1, &loop, [&] { check(); });
+                QTimer::singleShot(5, &loop, [&] { check(); });
             }
         });
     };
@@ -151,11 +152,18 @@ template <typename Start> double timeLoad(QWebEngineView *view, Start start) {
         });
     QElapsedTimer timer;
     timer.start();
+    const QMetaObject::Connection shown =
+        QObject::connect(view->page(), &QWebEnginePage::loadFinished, &loop, [&] {
+            if (finishedMs) {
+                *finishedMs = double(timer.nsecsElapsed()) / 1e6;
+            }
+        });
     timeout.start(kLoadTimeoutMs);
     start();
     loop.exec();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     QObject::disconnect(finished);
+    QObject::disconnect(shown);
     return ok && !loadFailed ? ms : -1;
 }
 
@@ -198,6 +206,8 @@ int main(int argc, char **argv) {
 
     std::vector<double> viewerMs;
     std::vector<double> bareMs;
+    std::vector<double> viewerShownMs;
+    double viewerLargeShownMs = -1;
     double viewerLargeMs = -1;
     double bareLargeMs = -1;
     int failures = 0;
@@ -206,9 +216,11 @@ int main(int argc, char **argv) {
         // The viewer's time includes assembling and writing the page. The two take turns at
         // going first, so that neither profits from what the other left warm.
         double v = -1;
+        double vShown = -1;
         double b = -1;
         auto viewerLoad = [&] {
-            v = timeLoad(&viewer, [&] { loader.load(&viewer, content, theme, QString()); });
+            v = timeLoad(
+                &viewer, [&] { loader.load(&viewer, content, theme, QString()); }, &vShown);
         };
         auto bareLoad = [&] {
             const QUrl url = bareFile.write(browser::PageAssembler::assemble(content, theme, QString()));
@@ -229,8 +241,10 @@ int main(int argc, char **argv) {
         }
         if (i == largeIndex) {
             viewerLargeMs = v;
+            viewerLargeShownMs = vShown;
             bareLargeMs = b;
         }
+        viewerShownMs.push_back(vShown);
         viewerMs.push_back(v);
         bareMs.push_back(b);
     }
@@ -255,7 +269,10 @@ int main(int argc, char **argv) {
                 v.worst);
     std::printf("bare view (load, highlighted):               median %.1f ms, worst %.1f ms\n", b.median,
                 b.worst);
-    std::printf("3 MB page: viewer %.1f ms, bare view %.1f ms\n", viewerLargeMs, bareLargeMs);
+    std::printf("viewer, load finished (page shown):          median %.1f ms, worst %.1f ms\n",
+                figuresOf(viewerShownMs).median, figuresOf(viewerShownMs).worst);
+    std::printf("3 MB page: viewer %.1f ms (shown after %.1f ms), bare view %.1f ms\n", viewerLargeMs,
+                viewerLargeShownMs, bareLargeMs);
     std::printf("median ratio %.2f (target <= %.1f), 3 MB page rendered: %s, failed loads: %d\n", ratio,
                 kMedianRatioTarget, largeRendered ? "yes" : "no", failures);
     std::printf("%s\n", pass ? "PASS" : "FAIL");

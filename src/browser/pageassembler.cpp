@@ -51,12 +51,25 @@ const char kCarouselScript[] =
     "})();\n"
     "</script>";
 
-const char kHighlightScript[] =
-    "<script>\n"
-    "document.addEventListener('DOMContentLoaded', function () {\n"
-    "  document.querySelectorAll('pre').forEach(function (block) { hljs.highlightElement(block); });\n"
-    "});\n"
-    "</script>";
+// Every block in document order, in slices of a few milliseconds: detecting the language of
+// each block of a large page takes seconds, and the page must show and scroll meanwhile.
+const char kHighlightScript[] = "<script>\n"
+                                "document.addEventListener('DOMContentLoaded', function () {\n"
+                                "  var blocks = document.querySelectorAll('pre');\n"
+                                "  var next = 0;\n"
+                                "  var channel = new MessageChannel();\n"
+                                "  channel.port1.onmessage = function () {\n"
+                                "    var end = performance.now() + 150;\n"
+                                "    while (next < blocks.length && performance.now() < end) {\n"
+                                "      hljs.highlightElement(blocks[next++]);\n"
+                                "    }\n"
+                                "    if (next < blocks.length) {\n"
+                                "      channel.port2.postMessage(null);\n"
+                                "    }\n"
+                                "  };\n"
+                                "  channel.port1.onmessage();\n"
+                                "});\n"
+                                "</script>";
 
 // Reports the first anchor in view whenever it changes; the host bridge may be missing when the
 // page is shown outside the viewer.

@@ -91,6 +91,7 @@ private slots:
 
     void userAgentReadBack();
     void highlightedAfterLoad();
+    void everyBlockOfALargePageGetsHighlighted();
     void relativeAddressesResolveAgainstPageFolder();
     void carouselAdvances();
     void sectionReportReachesHost();
@@ -180,7 +181,7 @@ void TestViewerPage::userAgentReadBack() {
 void TestViewerPage::highlightedAfterLoad() {
     QVERIFY(
         show("<pre>int main() {\n    return 0;\n}</pre><pre class=\"language-python\">def f(): pass</pre>"));
-    // Highlighting runs before the load completes: no waiting needed.
+    // A small page is highlighted before its load completes: no waiting needed.
     QCOMPARE(evaluate(mPage, QStringLiteral("document.querySelectorAll('pre.hljs').length")).toInt(), 2);
     QVERIFY(
         evaluate(mPage, QStringLiteral("document.querySelector('pre').querySelectorAll('span').length > 0"))
@@ -188,6 +189,26 @@ void TestViewerPage::highlightedAfterLoad() {
     QCOMPARE(
         evaluate(mPage, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")).toString(),
         QStringLiteral("light"));
+}
+
+void TestViewerPage::everyBlockOfALargePageGetsHighlighted() {
+    // More blocks than one slice of the highlighter handles, most of them of an undetected language.
+    QByteArray content;
+    for (int i = 0; i < 300; ++i) {
+        content += i % 3 ? "<pre>" : "<pre class=\"language-cpp\">";
+        for (int line = 0; line < 20; ++line) {
+            content += "for (int i = 0; i &lt; " + QByteArray::number(line) + "; ++i) { list.addRow(i); }\n";
+        }
+        content += "</pre>";
+    }
+    content += "<pre id=\"last\">SELECT name FROM items WHERE parent = 5;</pre>";
+    QVERIFY(show(content));
+    QVERIFY(waitForScript(mPage, QStringLiteral("document.querySelectorAll('pre:not(.hljs)').length === 0"),
+                          60000));
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.querySelectorAll('pre.hljs').length")).toInt(), 301);
+    QVERIFY(
+        evaluate(mPage, QStringLiteral("document.getElementById('last').querySelectorAll('span').length > 0"))
+            .toBool());
 }
 
 void TestViewerPage::relativeAddressesResolveAgainstPageFolder() {
