@@ -51,8 +51,9 @@ const char kCarouselScript[] =
     "})();\n"
     "</script>";
 
-// Every block in document order, in slices of a few milliseconds: detecting the language of
-// each block of a large page takes seconds, and the page must show and scroll meanwhile.
+// Every block in document order, in slices of 150 ms: detecting the languages of a large page's
+// blocks takes seconds, and the page must show and scroll meanwhile. Shorter slices cost more
+// than they give: every frame drawn between two slices of a large page takes long.
 const char kHighlightScript[] = "<script>\n"
                                 "document.addEventListener('DOMContentLoaded', function () {\n"
                                 "  var blocks = document.querySelectorAll('pre');\n"
