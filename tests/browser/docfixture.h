@@ -73,17 +73,17 @@ inline QString pageWithSections(const QString &title, const QStringList &section
 //   Reference (page, sections "Overview", "Properties")
 //   Empty <b>x</b> (no page, nothing below)
 inline void writeStandardDocDatabase(const QString &path) {
-    writeDocDatabase(path,
-                     {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
-                      {2, QStringLiteral("Controls"),
-                       pageWithSections(QStringLiteral("Controls"), {QStringLiteral("getting-started")}), 1,
-                       QStringLiteral("{\"Getting Started\":[],\"What\'s New\":[1],\"Events & Methods\":null}")},
-                      {3, QStringLiteral("Buttons"), QStringLiteral("<p>Buttons</p>"), 2, QString()},
-                      {4, QStringLiteral("Reference"),
-                       pageWithSections(QStringLiteral("Reference"),
-                                        {QStringLiteral("overview"), QStringLiteral("properties")}),
-                       QVariant(), QStringLiteral("{\"Overview\":[],\"Properties\":[]}")},
-                      {5, QStringLiteral("Empty <b>x</b>"), QString(), QVariant(), QString()}});
+    writeDocDatabase(
+        path, {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
+               {2, QStringLiteral("Controls"),
+                pageWithSections(QStringLiteral("Controls"), {QStringLiteral("getting-started")}), 1,
+                QStringLiteral("{\"Getting Started\":[],\"What\'s New\":[1],\"Events & Methods\":null}")},
+               {3, QStringLiteral("Buttons"), QStringLiteral("<p>Buttons</p>"), 2, QString()},
+               {4, QStringLiteral("Reference"),
+                pageWithSections(QStringLiteral("Reference"),
+                                 {QStringLiteral("overview"), QStringLiteral("properties")}),
+                QVariant(), QStringLiteral("{\"Overview\":[],\"Properties\":[]}")},
+               {5, QStringLiteral("Empty <b>x</b>"), QString(), QVariant(), QString()}});
 }
 
 } // namespace cvxtest

@@ -23,13 +23,13 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
-        bool silent = false;            // accept the connection, never answer
-        int dropAfterBytes = -1;        // send the header and this many body bytes, then close
-        int stallAfterBytes = -1;       // send the header and this many body bytes, then stay open
+        bool silent = false;      // accept the connection, never answer
+        int dropAfterBytes = -1;  // send the header and this many body bytes, then close
+        int stallAfterBytes = -1; // send the header and this many body bytes, then stay open
         QList<QPair<QByteArray, QByteArray>> headers; // further response headers
-        int chunkBytes = 0;             // above 0: send the body in pieces of this size...
-        int chunkDelayMs = 0;           // ...this far apart
-        bool omitContentLength = false; // the body ends when the connection closes
+        int chunkBytes = 0;                           // above 0: send the body in pieces of this size...
+        int chunkDelayMs = 0;                         // ...this far apart
+        bool omitContentLength = false;               // the body ends when the connection closes
     };
 
     explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent) {
