@@ -19,8 +19,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStackedWidget>
@@ -568,6 +570,7 @@ private slots:
         QTest::newRow("empty text") << "";
         QTest::newRow("wrong types") << R"({"left":"a","width":"wide","maximized":3})";
         QTest::newRow("small") << R"({"width":500,"height":300})";
+        QTest::newRow("beyond any display") << R"({"left":2147483000,"top":2147483000})";
     }
     void badStoredBoundsStillOpen() {
         QFETCH(QString, bounds);
@@ -577,6 +580,7 @@ private slots:
         QVERIFY(waitForTree(second));
         QVERIFY(second->client()->width() >= 950);
         QVERIFY(second->client()->height() >= 675);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(second->geometry().topLeft()));
         QCOMPARE(second->windowTitle(), QStringLiteral("Cendrivox Documentation [standard]"));
         second->close();
         QTRY_VERIFY(!second);
