@@ -527,9 +527,12 @@ void windowMain::updateBounds() {
 }
 
 void windowMain::positionLabels() {
-    const LabelPlacement placement = WindowBounds::positionLabels(
-        mPages->geometry(), mLabelWait->size(), mProgressWait->size(), mLabelInstructions->size(),
-        mHomeSearch1->size(), mHomeSearch1->isFullWidth());
+    // Once the first search has taken the box off the home page, the home page no longer centres it,
+    // also while it is still on its way to the bar.
+    const bool boxOffHome = mHomeSearch1->isFullWidth() || mHomeSearch1->parentWidget() == mClient;
+    const LabelPlacement placement =
+        WindowBounds::positionLabels(mPages->geometry(), mLabelWait->size(), mProgressWait->size(),
+                                     mLabelInstructions->size(), mHomeSearch1->size(), boxOffHome);
     const QPoint origin = mPages->pos();
     mLabelWait->setGeometry(placement.wait.translated(-origin));
     mProgressWait->setGeometry(placement.progress.translated(-origin));

@@ -193,6 +193,22 @@ private slots:
         QCOMPARE(window->client()->height() - window->pages()->geometry().bottom() - 1, 3);
     }
 
+    void resizingDuringTheFirstTransitionLeavesTheBoxOnItsWay() {
+        const int barTop = breadcrumbRect(*window).bottom() + 1;
+        const QSize before = window->client()->size();
+        typeAndEnter(QStringLiteral("button"));
+        bool secondStep = false;
+        window->searchAnimator->OnKeyframe(
+            [&](const animation::MorvantaAnimator::KeyframePtr &) { secondStep = true; });
+        QTRY_VERIFY(secondStep);
+        window->resize(window->width() + 120, window->height() + 40);
+        QTRY_COMPARE(window->client()->size(), before + QSize(120, 40));
+        QVERIFY(waitForResults());
+        // The box has left the home page: the home page's centring no longer places it.
+        QCOMPARE(box()->y(), barTop);
+        QCOMPARE(window->pages()->y(), barTop + box()->height());
+    }
+
     void aBlankEnterOnlyCancelsTheReRender() {
         QLineEdit *field = box()->fieldSearch();
         QTest::keyClicks(field, QStringLiteral("   "));
