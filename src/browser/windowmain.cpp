@@ -625,7 +625,8 @@ void windowMain::updateColorMode() {
     mClient->update();
     mListCategories->viewport()->update();
     mListSearchResults->viewport()->update();
-    runPageScript(PageAssembler::themeScript(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
 }
 
 void windowMain::Event_Paint(QPainter &g) {
@@ -1081,10 +1082,14 @@ void windowMain::selectItem(const QString &sectionId) {
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(colorMode, platform::DarkMode::isDark());
     mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
+    mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);
 }
 
 void windowMain::viewer_DocumentComplete() {
+    if (!mThemeSinceAssembly.isEmpty()) {
+        runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
+    }
     if (!scrollTarget.isEmpty()) {
         runPageScript(PageAssembler::scrollToSectionScript(scrollTarget));
     }

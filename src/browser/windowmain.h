@@ -241,6 +241,9 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;
+    // The theme chosen since the page in the viewer was assembled; its load may still be running,
+    // so the theme goes to the page again when the load completes.
+    QString mThemeSinceAssembly;
     int mShowing = 0;
     std::optional<QString> mPendingFailure;
 };

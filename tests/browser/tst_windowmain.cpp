@@ -472,6 +472,22 @@ private slots:
             QVariant(QStringLiteral("light")));
     }
 
+    void aModeChosenWhileAPageLoadsReachesThatPage() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        connect(
+            window->viewerPage(), &QWebEnginePage::loadStarted, window,
+            [this] { window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode")); },
+            Qt::SingleShotConnection);
+        window->navigateTo(item(window, 0)->Children.at(0)); // Controls
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+        QCOMPARE(window->colorMode, QStringLiteral("Dark"));
+        QTRY_COMPARE(
+            evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
+            QVariant(QStringLiteral("dark")));
+    }
+
     void settingsMenuMarksTheMode_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("checked");
