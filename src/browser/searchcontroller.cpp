@@ -264,6 +264,7 @@ void SearchController::laterSearch() {
         return;
     }
     mWindow.toSearchPanel = true;
+    ++mWindow.searchSwitchesQueued;
     mWindow.navigateTo(int(windowMain::pageSearchResults));
 }
 

@@ -927,6 +927,10 @@ void windowMain::onPanelSwitchKeyframe(const MorvantaAnimator::KeyframePtr &keyf
             lastSelected.reset();
         }
     } else if (const int *index = std::get_if<int>(&target)) {
+        if (searchSwitchesQueued > 0) {
+            --searchSwitchesQueued;
+            toSearchPanel = true;
+        }
         mLabelBreadcrumb->setText(QStringLiteral("Search > '") + mHomeSearch1->SearchText() +
                                   QStringLiteral("']"));
         mPages->setCurrentIndex(*index);

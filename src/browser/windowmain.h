@@ -116,6 +116,9 @@ public:
     QString scrollTarget;
     QString tempPath;
     bool toSearchPanel = false;
+    // Switches to the result page asked for by Enter and not reached yet: a page shown before
+    // them must not cancel their search.
+    int searchSwitchesQueued = 0;
 
     core::DocumentationDatabase *ddb() const { return mDdb; }
     // Whether the window draws itself dark: "Dark", or "Auto" while the desktop is dark.

@@ -257,6 +257,19 @@ private slots:
         QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
     }
 
+    void enterWhileAResultOpensSearchesAgain() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        // A result is chosen, and another search asked for before its page has appeared.
+        platform::RowList *list = window->listSearchResults();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
+        typeAndEnter(QStringLiteral("list"));
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
+        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(resultNames(*list), (QStringList{"Listbox", "Reference"}));
+    }
+
     void aResultOpensItsPageWithTheTermsMarked() {
         typeAndEnter(QStringLiteral("button"));
         QVERIFY(waitForResults());
