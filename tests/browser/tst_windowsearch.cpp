@@ -209,6 +209,21 @@ private slots:
         QCOMPARE(window->pages()->y(), barTop + box()->height());
     }
 
+    void typingGoesOnInTheBoxWhileItMoves() {
+        QLineEdit *field = box()->fieldSearch();
+        field->setFocus();
+        QCOMPARE(window->focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("butto"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(box()->parentWidget(), window->client());
+        QVERIFY(!box()->isFullWidth());
+        // Keys typed while the box moves still reach its field, never a button of the header.
+        QCOMPARE(window->focusWidget(), field);
+        QTest::keyClicks(window->focusWidget(), QStringLiteral("n"));
+        QVERIFY(waitForResults());
+        QCOMPARE(box()->SearchText(), QStringLiteral("button"));
+    }
+
     void aBlankEnterOnlyCancelsTheReRender() {
         QLineEdit *field = box()->fieldSearch();
         QTest::keyClicks(field, QStringLiteral("   "));
