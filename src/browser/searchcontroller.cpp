@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -191,10 +192,16 @@ void SearchController::firstSearch() {
 
     // The box leaves the home page for the window, where it stays above every page.
     const QPoint at = box->mapTo(client, QPoint(0, 0));
+    // Taking the box off its page takes the focus from its field; the user may go on typing.
+    QWidget *field = box->fieldSearch();
+    const bool typing = mWindow.focusWidget() == field;
     box->setParent(client);
     box->move(at);
     box->show();
     box->raise();
+    if (typing) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
 
     const QRect crumb(breadcrumb->mapTo(client, QPoint(0, 0)), breadcrumb->size());
     const int barTop = crumb.bottom() + 1;
@@ -264,6 +271,7 @@ void SearchController::laterSearch() {
         return;
     }
     mWindow.toSearchPanel = true;
+    ++mWindow.searchSwitchesQueued;
     mWindow.navigateTo(int(windowMain::pageSearchResults));
 }
 

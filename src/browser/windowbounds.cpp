@@ -3,14 +3,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace browser {
 
 namespace {
+
+// No widget can be placed or sized beyond this; a larger value would overflow the window's edges.
+constexpr double kLargestCoordinate = QWIDGETSIZE_MAX;
 
 std::optional<int> integerOf(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
@@ -18,7 +21,7 @@ std::optional<int> integerOf(const QJsonObject &object, const QString &key) {
         return std::nullopt;
     }
     const double number = value.toDouble();
-    if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<int>::max())) {
+    if (!std::isfinite(number) || std::fabs(number) > kLargestCoordinate) {
         return std::nullopt;
     }
     return int(std::trunc(number));

@@ -527,9 +527,12 @@ void windowMain::updateBounds() {
 }
 
 void windowMain::positionLabels() {
-    const LabelPlacement placement = WindowBounds::positionLabels(
-        mPages->geometry(), mLabelWait->size(), mProgressWait->size(), mLabelInstructions->size(),
-        mHomeSearch1->size(), mHomeSearch1->isFullWidth());
+    // Once the first search has taken the box off the home page, the home page no longer centres it,
+    // also while it is still on its way to the bar.
+    const bool boxOffHome = mHomeSearch1->isFullWidth() || mHomeSearch1->parentWidget() == mClient;
+    const LabelPlacement placement =
+        WindowBounds::positionLabels(mPages->geometry(), mLabelWait->size(), mProgressWait->size(),
+                                     mLabelInstructions->size(), mHomeSearch1->size(), boxOffHome);
     const QPoint origin = mPages->pos();
     mLabelWait->setGeometry(placement.wait.translated(-origin));
     mProgressWait->setGeometry(placement.progress.translated(-origin));
@@ -622,7 +625,8 @@ void windowMain::updateColorMode() {
     mClient->update();
     mListCategories->viewport()->update();
     mListSearchResults->viewport()->update();
-    runPageScript(PageAssembler::themeScript(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
 }
 
 void windowMain::Event_Paint(QPainter &g) {
@@ -923,6 +927,10 @@ void windowMain::onPanelSwitchKeyframe(const MorvantaAnimator::KeyframePtr &keyf
             lastSelected.reset();
         }
     } else if (const int *index = std::get_if<int>(&target)) {
+        if (searchSwitchesQueued > 0) {
+            --searchSwitchesQueued;
+            toSearchPanel = true;
+        }
         mLabelBreadcrumb->setText(QStringLiteral("Search > '") + mHomeSearch1->SearchText() +
                                   QStringLiteral("']"));
         mPages->setCurrentIndex(*index);
@@ -1078,10 +1086,14 @@ void windowMain::selectItem(const QString &sectionId) {
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(colorMode, platform::DarkMode::isDark());
     mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
+    mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);
 }
 
 void windowMain::viewer_DocumentComplete() {
+    if (!mThemeSinceAssembly.isEmpty()) {
+        runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
+    }
     if (!scrollTarget.isEmpty()) {
         runPageScript(PageAssembler::scrollToSectionScript(scrollTarget));
     }

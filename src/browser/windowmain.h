@@ -116,6 +116,9 @@ public:
     QString scrollTarget;
     QString tempPath;
     bool toSearchPanel = false;
+    // Switches to the result page asked for by Enter and not reached yet: a page shown before
+    // them must not cancel their search.
+    int searchSwitchesQueued = 0;
 
     core::DocumentationDatabase *ddb() const { return mDdb; }
     // Whether the window draws itself dark: "Dark", or "Auto" while the desktop is dark.
@@ -241,6 +244,9 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;
+    // The theme chosen since the page in the viewer was assembled; its load may still be running,
+    // so the theme goes to the page again when the load completes.
+    QString mThemeSinceAssembly;
     int mShowing = 0;
     std::optional<QString> mPendingFailure;
 };

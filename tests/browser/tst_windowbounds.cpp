@@ -34,6 +34,9 @@ private slots:
             << "-,-,-,-,0";
         QTest::newRow("huge number") << R"({"left":1e30})"
                                      << "-,-,-,-,0";
+        QTest::newRow("beyond any window")
+            << R"({"left":2147483000,"top":-2147483000,"width":2147483000,"height":16777216})"
+            << "-,-,-,-,0";
     }
     void parse() {
         QFETCH(QString, json);

@@ -19,8 +19,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStackedWidget>
@@ -470,6 +472,22 @@ private slots:
             QVariant(QStringLiteral("light")));
     }
 
+    void aModeChosenWhileAPageLoadsReachesThatPage() {
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        connect(
+            window->viewerPage(), &QWebEnginePage::loadStarted, window,
+            [this] { window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode")); },
+            Qt::SingleShotConnection);
+        window->navigateTo(item(window, 0)->Children.at(0)); // Controls
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+        QCOMPARE(window->colorMode, QStringLiteral("Dark"));
+        QTRY_COMPARE(
+            evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
+            QVariant(QStringLiteral("dark")));
+    }
+
     void settingsMenuMarksTheMode_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("checked");
@@ -568,6 +586,7 @@ private slots:
         QTest::newRow("empty text") << "";
         QTest::newRow("wrong types") << R"({"left":"a","width":"wide","maximized":3})";
         QTest::newRow("small") << R"({"width":500,"height":300})";
+        QTest::newRow("beyond any display") << R"({"left":2147483000,"top":2147483000})";
     }
     void badStoredBoundsStillOpen() {
         QFETCH(QString, bounds);
@@ -577,6 +596,7 @@ private slots:
         QVERIFY(waitForTree(second));
         QVERIFY(second->client()->width() >= 950);
         QVERIFY(second->client()->height() >= 675);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(second->geometry().topLeft()));
         QCOMPARE(second->windowTitle(), QStringLiteral("Cendrivox Documentation [standard]"));
         second->close();
         QTRY_VERIFY(!second);

@@ -193,6 +193,37 @@ private slots:
         QCOMPARE(window->client()->height() - window->pages()->geometry().bottom() - 1, 3);
     }
 
+    void resizingDuringTheFirstTransitionLeavesTheBoxOnItsWay() {
+        const int barTop = breadcrumbRect(*window).bottom() + 1;
+        const QSize before = window->client()->size();
+        typeAndEnter(QStringLiteral("button"));
+        bool secondStep = false;
+        window->searchAnimator->OnKeyframe(
+            [&](const animation::MorvantaAnimator::KeyframePtr &) { secondStep = true; });
+        QTRY_VERIFY(secondStep);
+        window->resize(window->width() + 120, window->height() + 40);
+        QTRY_COMPARE(window->client()->size(), before + QSize(120, 40));
+        QVERIFY(waitForResults());
+        // The box has left the home page: the home page's centring no longer places it.
+        QCOMPARE(box()->y(), barTop);
+        QCOMPARE(window->pages()->y(), barTop + box()->height());
+    }
+
+    void typingGoesOnInTheBoxWhileItMoves() {
+        QLineEdit *field = box()->fieldSearch();
+        field->setFocus();
+        QCOMPARE(window->focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("butto"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(box()->parentWidget(), window->client());
+        QVERIFY(!box()->isFullWidth());
+        // Keys typed while the box moves still reach its field, never a button of the header.
+        QCOMPARE(window->focusWidget(), field);
+        QTest::keyClicks(window->focusWidget(), QStringLiteral("n"));
+        QVERIFY(waitForResults());
+        QCOMPARE(box()->SearchText(), QStringLiteral("button"));
+    }
+
     void aBlankEnterOnlyCancelsTheReRender() {
         QLineEdit *field = box()->fieldSearch();
         QTest::keyClicks(field, QStringLiteral("   "));
@@ -239,6 +270,19 @@ private slots:
         QVERIFY(waitForResults());
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
         QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
+    }
+
+    void enterWhileAResultOpensSearchesAgain() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        // A result is chosen, and another search asked for before its page has appeared.
+        platform::RowList *list = window->listSearchResults();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
+        typeAndEnter(QStringLiteral("list"));
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
+        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(resultNames(*list), (QStringList{"Listbox", "Reference"}));
     }
 
     void aResultOpensItsPageWithTheTermsMarked() {
