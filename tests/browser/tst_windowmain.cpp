@@ -103,6 +103,24 @@ class TestWindowMain : public QObject {
 
     DocumentationObjectPtr item(windowMain *w, int index) { return w->ddb()->Items().at(size_t(index)); }
 
+    // A database large enough that a window shows its loading page for a while.
+    QString bigDatabase() {
+        const QString bigPath = dir.filePath(QStringLiteral("big.sqlite"));
+        if (!QFile::exists(bigPath)) {
+            cvxtest::writeDocDatabase(bigPath, {}, [](QSqlQuery &query) {
+                for (int i = 1; i <= 60000; ++i) {
+                    query.addBindValue(i);
+                    query.addBindValue(QStringLiteral("Node %1").arg(i));
+                    query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
+                    query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
+                    query.addBindValue(QString());
+                    query.exec();
+                }
+            });
+        }
+        return bigPath;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
@@ -531,19 +549,7 @@ private slots:
     }
 
     void closingWhileLoading() {
-        const QString bigPath = dir.filePath(QStringLiteral("big.sqlite"));
-        if (!QFile::exists(bigPath)) {
-            cvxtest::writeDocDatabase(bigPath, {}, [](QSqlQuery &query) {
-                for (int i = 1; i <= 60000; ++i) {
-                    query.addBindValue(i);
-                    query.addBindValue(QStringLiteral("Node %1").arg(i));
-                    query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
-                    query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
-                    query.addBindValue(QString());
-                    query.exec();
-                }
-            });
-        }
+        const QString bigPath = bigDatabase();
         for (int delay : {0, 5, 30}) {
             QPointer<windowMain> loading = new windowMain(bigPath);
             loading->show();
@@ -663,7 +669,7 @@ private slots:
         if (folder.isEmpty()) {
             QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
         }
-        auto *loading = new windowMain(dir.filePath(QStringLiteral("big.sqlite")));
+        auto *loading = new windowMain(bigDatabase());
         loading->show();
         QVERIFY(QTest::qWaitForWindowExposed(loading));
         loading->grab().save(folder + QStringLiteral("/browser-loading.png"));
