@@ -335,7 +335,10 @@ bool windowDatabases::keyDown(platform::RowList &, QKeyEvent &event) {
     if (!isReturn(event)) {
         return false;
     }
-    mReturnPressed = true;
+    // A held key repeats; only the first press counts.
+    if (!event.isAutoRepeat()) {
+        mReturnPressed = true;
+    }
     return true;
 }
 
@@ -343,8 +346,9 @@ bool windowDatabases::keyUp(platform::RowList &list, QKeyEvent &event) {
     if (!isReturn(event)) {
         return false;
     }
-    // Only the release of a press the list saw: not one whose press chose a menu item.
-    if (!std::exchange(mReturnPressed, false)) {
+    // Only the release of a press the list saw: not one whose press chose a menu item, nor the
+    // releases a held key repeats.
+    if (event.isAutoRepeat() || !std::exchange(mReturnPressed, false)) {
         return true;
     }
     const int row = list.selectedRowIndex();

@@ -331,6 +331,26 @@ private slots:
         QCOMPARE(mOpened.last(), QStringLiteral("charts.sqlite"));
     }
 
+    // A held Return repeats as pairs of press and release marked as repeats: one opening only.
+    void heldReturnOpensOnce() {
+        place(QStringLiteral("charts.sqlite"));
+        auto window = openWindow();
+        clickRow(*window, 1);
+        platform::RowList *list = window->versionList();
+        auto send = [list](QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QApplication::sendEvent(list, &event);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 3; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        QVERIFY(mOpened.isEmpty());
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(mOpened, QStringList{QStringLiteral("charts.sqlite")});
+    }
+
     void expansionAndCollapseScroll() {
         QByteArray many = "[";
         for (int p = 0; p < 12; ++p) {
