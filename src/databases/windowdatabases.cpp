@@ -12,6 +12,7 @@
 #include "databases/versionpainting.h"
 #include "databases/versionrows.h"
 #include "platform/desktop.h"
+#include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/unhandled.h"
 
@@ -467,7 +468,7 @@ void windowDatabases::showRowMenu(int row) {
         if (product) {
             for (const auto &entry : product->entries()) {
                 if (mFolder.fileExists(entry.second->filename)) {
-                    QFile::remove(mFolder.localPath(entry.second->filename));
+                    removeLocalFile(entry.second->filename);
                 }
             }
             reloadDatabases();
@@ -476,11 +477,20 @@ void windowDatabases::showRowMenu(int row) {
         if (!mFolder.fileExists(record->filename)) {
             return;
         }
-        QFile::remove(mFolder.localPath(record->filename));
+        removeLocalFile(record->filename);
         reloadDatabases();
         if (row <= listVersions->lastRowIndex()) {
             listVersions->setSelectedRowIndex(row);
         }
+    }
+}
+
+// A file that stays is the user's to know about: the failure reaches the error report.
+void windowDatabases::removeLocalFile(const QString &fileName) {
+    QFile file(mFolder.localPath(fileName));
+    if (!file.remove()) {
+        throw platform::IOException(QStringLiteral("Unable to delete ") + fileName + QStringLiteral(": ") +
+                                    file.errorString());
     }
 }
 
