@@ -12,6 +12,7 @@
 #include "databases/versionpainting.h"
 #include "databases/versionrows.h"
 #include "platform/desktop.h"
+#include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/unhandled.h"
 
@@ -335,7 +336,10 @@ bool windowDatabases::keyDown(platform::RowList &, QKeyEvent &event) {
     if (!isReturn(event)) {
         return false;
     }
-    mReturnPressed = true;
+    // A held key repeats; only the first press counts.
+    if (!event.isAutoRepeat()) {
+        mReturnPressed = true;
+    }
     return true;
 }
 
@@ -343,8 +347,9 @@ bool windowDatabases::keyUp(platform::RowList &list, QKeyEvent &event) {
     if (!isReturn(event)) {
         return false;
     }
-    // Only the release of a press the list saw: not one whose press chose a menu item.
-    if (!std::exchange(mReturnPressed, false)) {
+    // Only the release of a press the list saw: not one whose press chose a menu item, nor the
+    // releases a held key repeats.
+    if (event.isAutoRepeat() || !std::exchange(mReturnPressed, false)) {
         return true;
     }
     const int row = list.selectedRowIndex();
@@ -463,7 +468,7 @@ void windowDatabases::showRowMenu(int row) {
         if (product) {
             for (const auto &entry : product->entries()) {
                 if (mFolder.fileExists(entry.second->filename)) {
-                    QFile::remove(mFolder.localPath(entry.second->filename));
+                    removeLocalFile(entry.second->filename);
                 }
             }
             reloadDatabases();
@@ -472,11 +477,20 @@ void windowDatabases::showRowMenu(int row) {
         if (!mFolder.fileExists(record->filename)) {
             return;
         }
-        QFile::remove(mFolder.localPath(record->filename));
+        removeLocalFile(record->filename);
         reloadDatabases();
         if (row <= listVersions->lastRowIndex()) {
             listVersions->setSelectedRowIndex(row);
         }
+    }
+}
+
+// A file that stays is the user's to know about: the failure reaches the error report.
+void windowDatabases::removeLocalFile(const QString &fileName) {
+    QFile file(mFolder.localPath(fileName));
+    if (!file.remove()) {
+        throw platform::IOException(QStringLiteral("Unable to delete ") + fileName + QStringLiteral(": ") +
+                                    file.errorString());
     }
 }
 

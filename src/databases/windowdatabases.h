@@ -76,6 +76,7 @@ private:
     void listVersions_DoublePressed();
 
     void showRowMenu(int row);
+    void removeLocalFile(const QString &fileName);
     // The record a row stands for: its own, or its product's representative version.
     VersionRecordPtr recordOfRow(int row) const;
     ProductVersionsPtr productOfRow(int row) const;

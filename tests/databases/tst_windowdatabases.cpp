@@ -8,6 +8,7 @@
 #include "core/serveraddress.h"
 #include "databases/versionrows.h"
 #include "databases/windowdatabases.h"
+#include "platform/unhandled.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -17,6 +18,11 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +65,50 @@ void whenMenuAppears(QStringList *items, const QString &choice) {
     });
     timer->start();
 }
+
+// Keeps a file from being removed while it lives: a folder without write permission stops
+// everyone but root, and the immutable flag stops root too, where the file system has it.
+class PinnedFile {
+public:
+    explicit PinnedFile(const QString &path) : mPath(path), mFolder(QFileInfo(path).absolutePath()) {
+        if (::geteuid() != 0) {
+            mPinned = QFile::setPermissions(mFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        } else {
+            mPinned = setImmutable(true);
+        }
+    }
+    ~PinnedFile() {
+        if (::geteuid() != 0) {
+            QFile::setPermissions(mFolder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        } else if (mPinned) {
+            setImmutable(false);
+        }
+    }
+    PinnedFile(const PinnedFile &) = delete;
+    PinnedFile &operator=(const PinnedFile &) = delete;
+    bool pinned() const { return mPinned; }
+
+private:
+    bool setImmutable(bool on) const {
+        const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDONLY);
+        if (fd < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString mPath;
+    QString mFolder;
+    bool mPinned = false;
+};
 
 } // namespace
 
@@ -331,6 +381,26 @@ private slots:
         QCOMPARE(mOpened.last(), QStringLiteral("charts.sqlite"));
     }
 
+    // A held Return repeats as pairs of press and release marked as repeats: one opening only.
+    void heldReturnOpensOnce() {
+        place(QStringLiteral("charts.sqlite"));
+        auto window = openWindow();
+        clickRow(*window, 1);
+        platform::RowList *list = window->versionList();
+        auto send = [list](QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QApplication::sendEvent(list, &event);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 3; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        QVERIFY(mOpened.isEmpty());
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(mOpened, QStringList{QStringLiteral("charts.sqlite")});
+    }
+
     void expansionAndCollapseScroll() {
         QByteArray many = "[";
         for (int p = 0; p < 12; ++p) {
@@ -369,6 +439,40 @@ private slots:
         window->launchSelected(true);
         QVERIFY(mOpened.isEmpty());
         QVERIFY(!window->isLocked());
+    }
+
+    // A file that cannot be removed is reported, not passed over as if it had gone.
+    void aDeleteThatFailsIsReported_data() {
+        QTest::addColumn<bool>("expand");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("version row") << true << 1 << "r3.sqlite";
+        QTest::newRow("product row") << false << 1 << "charts.sqlite";
+    }
+    void aDeleteThatFailsIsReported() {
+        QFETCH(bool, expand);
+        QFETCH(int, row);
+        QFETCH(QString, file);
+        place(file);
+        auto window = openWindow();
+        if (expand) {
+            window->versionList()->setRowExpanded(0, true);
+        }
+        PinnedFile pin(QDir(mVersions).filePath(file));
+        if (!pin.pinned()) {
+            QSKIP("this file system cannot keep a file from being removed");
+        }
+        QStringList reports;
+        platform::setUnhandledErrorHandler(
+            [&reports](const platform::RuntimeException &error) { reports << error.message(); });
+        QStringList items;
+        whenMenuAppears(&items, QStringLiteral("Delete"));
+        clickRow(*window, row, Qt::RightButton);
+        platform::setUnhandledErrorHandler(nullptr);
+        QCOMPARE(items.last(), QStringLiteral("Delete+"));
+        QVERIFY(QFile::exists(QDir(mVersions).filePath(file)));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(file), qPrintable(reports.first()));
     }
 
     void deleteFromTheMenu() {
