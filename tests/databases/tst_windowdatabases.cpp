@@ -18,6 +18,9 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -35,16 +38,16 @@ QStringList entriesOf(const QString &path) {
 }
 
 // Reads the next pop-up menu's items ("text+" or "text-"), then chooses `choice` or dismisses it.
-void whenMenuAppears(QStringList *items, const QString &choice) {
-    auto *timer = new QTimer;
+// The watch ends with the returned timer, so one that saw no menu cannot outlive `items`.
+[[nodiscard]] std::unique_ptr<QTimer> whenMenuAppears(QStringList *items, const QString &choice) {
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, items, choice] {
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), items, choice] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu) {
             return;
         }
         timer->stop();
-        timer->deleteLater();
         QAction *chosen = nullptr;
         for (QAction *action : menu->actions()) {
             if (action->isSeparator()) {
@@ -64,6 +67,7 @@ void whenMenuAppears(QStringList *items, const QString &choice) {
         }
     });
     timer->start();
+    return timer;
 }
 
 // Keeps a file from being removed while it lives: a folder without write permission stops
@@ -288,7 +292,7 @@ private slots:
         }
         auto window = openWindow();
         QStringList items;
-        whenMenuAppears(&items, QStringLiteral("Download All"));
+        const auto menuWatch = whenMenuAppears(&items, QStringLiteral("Download All"));
         clickRow(*window, 0, Qt::RightButton);
         QCOMPARE(items, (QStringList{"View Latest+", "Download All+", "|", "Delete-"}));
         QTRY_VERIFY(!window->isLocked());
@@ -466,7 +470,7 @@ private slots:
         platform::setUnhandledErrorHandler(
             [&reports](const platform::RuntimeException &error) { reports << error.message(); });
         QStringList items;
-        whenMenuAppears(&items, QStringLiteral("Delete"));
+        const auto menuWatch = whenMenuAppears(&items, QStringLiteral("Delete"));
         clickRow(*window, row, Qt::RightButton);
         platform::setUnhandledErrorHandler(nullptr);
         QCOMPARE(items.last(), QStringLiteral("Delete+"));
@@ -483,7 +487,7 @@ private slots:
         list->setRowExpanded(0, true);
         clickRow(*window, 0);
         QStringList items;
-        whenMenuAppears(&items, QStringLiteral("Delete"));
+        const auto firstWatch = whenMenuAppears(&items, QStringLiteral("Delete"));
         clickRow(*window, 1, Qt::RightButton);
         QCOMPARE(items, (QStringList{"View+", "|", "Delete+"}));
         QCOMPARE(entriesOf(mVersions), (QStringList{"charts.sqlite", "releases.json"}));
@@ -491,7 +495,7 @@ private slots:
         QCOMPARE(list->selectedRows(), QList<int>{1});
 
         items.clear();
-        whenMenuAppears(&items, QStringLiteral("Delete"));
+        const auto secondWatch = whenMenuAppears(&items, QStringLiteral("Delete"));
         clickRow(*window, 1, Qt::RightButton);
         QCOMPARE(items, (QStringList{"View+", "Download-", "|", "Delete+"}));
         QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
@@ -500,7 +504,7 @@ private slots:
 
         clickRow(*window, 0);
         items.clear();
-        whenMenuAppears(&items, QString());
+        const auto emptyWatch = whenMenuAppears(&items, QString());
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(100, list->rowRect(1).bottom() + 60));
         QTest::qWait(50);
         QVERIFY(items.isEmpty());
