@@ -1,6 +1,7 @@
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
+#include "browser/pagescript.h"
 #include "browser/viewerpage.h"
 #include "browser/weblibraries.h"
 #include "common/testmain.h"
@@ -52,17 +53,8 @@ void settle(int ms) {
     (void)waitUntil([] { return false; }, ms);
 }
 
-// The page's answer to a script, waited for; invalid when none came in time.
 QVariant evaluate(QWebEnginePage *page, const QString &script) {
-    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    page->runJavaScript(script, [state](const QVariant &value) {
-        state->first = true;
-        state->second = value;
-    });
-    if (!waitUntil([state] { return state->first; })) {
-        qWarning("No answer to the script in time");
-    }
-    return state->second;
+    return cvxtest::evaluateScript(page, script, kScriptTimeoutMs);
 }
 
 bool waitForScript(QWebEnginePage *page, const QString &condition, int timeoutMs = kScriptTimeoutMs) {

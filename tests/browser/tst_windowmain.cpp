@@ -3,6 +3,7 @@
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
+#include "browser/pagescript.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
 #include "browser/windowmain.h"
@@ -36,18 +37,8 @@ using core::DocumentationObjectPtr;
 
 namespace {
 
-// Runs a script in the window's page and waits for its value.
 QVariant evaluate(windowMain &window, const QString &script) {
-    QVariant result;
-    bool done = false;
-    window.viewerPage()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) {
-        qWarning("script gave no answer: %s", qPrintable(script));
-    }
-    return result;
+    return cvxtest::evaluateScript(window.viewerPage(), script);
 }
 
 QStringList rowTexts(const platform::RowList &list) {

@@ -1,6 +1,7 @@
 #include "animation/morvantaanimatorcontainer.h"
 #include "animation/morvantaanimatorcontrol.h"
 #include "browser/homesearch.h"
+#include "browser/pagescript.h"
 #include "browser/searchcontroller.h"
 #include "browser/searchindex.h"
 #include "browser/treerows.h"
@@ -37,16 +38,7 @@ namespace {
 const QString nastyText = QStringLiteral("</script><b>x</b>\"'\\");
 
 QVariant evaluate(windowMain &window, const QString &script) {
-    QVariant result;
-    bool done = false;
-    window.viewerPage()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) {
-        qWarning("script gave no answer: %s", qPrintable(script));
-    }
-    return result;
+    return cvxtest::evaluateScript(window.viewerPage(), script);
 }
 
 QStringList resultNames(const platform::RowList &list) {
