@@ -8,16 +8,20 @@
 #include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 DownloadQueue::DownloadQueue(VersionsFolder folder, QObject *parent)
     : QObject(parent), mFolder(std::move(folder)) {
     qRegisterMetaType<VersionRecordPtr>();
+    connect(&mUnpackWatch, &QFutureWatcher<bool>::finished, this, &DownloadQueue::onUnpacked);
 }
 
 DownloadQueue::~DownloadQueue() {
     releaseReply();
+    // The worker reads the archive that goes with this object.
+    mUnpackWatch.waitForFinished();
 }
 
 QString DownloadQueue::lastSegment(const QString &url) {
@@ -43,6 +47,7 @@ void DownloadQueue::start() {
 void DownloadQueue::clear() {
     releaseReply();
     mQueue.clear();
+    mUnpackCancelled = mUnpacking != nullptr;
 }
 
 void DownloadQueue::releaseReply() {
@@ -138,13 +143,37 @@ void DownloadQueue::onFinished() {
         mArchive.reset();
         platform::guarded([&] { emit downloadFailed(record, name); });
     } else {
-        bool unpacked = false;
+        unpack(record, name);
+        return;
+    }
+    mStepping = false;
+    startNext();
+}
+
+void DownloadQueue::unpack(const VersionRecordPtr &record, const QString &name) {
+    mUnpacking = std::move(mArchive);
+    mUnpackingRecord = record;
+    mUnpackingName = name;
+    mUnpackCancelled = false;
+    const QString archive = mUnpacking->fileName();
+    const QString entry = record->filename;
+    const QString target = mFolder.localPath(record->filename);
+    mUnpackWatch.setFuture(QtConcurrent::run([archive, entry, target] {
         try {
-            ZipUnpacker::unpack(mArchive->fileName(), record->filename, mFolder.localPath(record->filename));
-            unpacked = true;
+            ZipUnpacker::unpack(archive, entry, target);
+            return true;
         } catch (const platform::RuntimeException &) {
+            return false;
         }
-        mArchive.reset();
+    }));
+}
+
+void DownloadQueue::onUnpacked() {
+    const bool unpacked = mUnpackWatch.result();
+    const VersionRecordPtr record = std::move(mUnpackingRecord);
+    const QString name = std::move(mUnpackingName);
+    mUnpacking.reset(); // removes the temporary archive
+    if (!mUnpackCancelled) {
         // What a slot throws is reported; the queue goes on either way.
         platform::guarded([&] {
             if (unpacked) {
@@ -155,5 +184,8 @@ void DownloadQueue::onFinished() {
         });
     }
     mStepping = false;
-    startNext();
+    if (!mUnpackCancelled || !mQueue.empty()) {
+        startNext();
+    }
+    mUnpackCancelled = false;
 }

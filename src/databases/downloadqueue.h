@@ -3,6 +3,7 @@
 #include "databases/versionrecord.h"
 #include "databases/versionsfolder.h"
 
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
@@ -16,6 +17,7 @@
 // Downloads the archives of queued versions one at a time, each into a temporary file in the
 // versions folder, and unpacks the expected database from it. It knows nothing of rows or
 // windows: it reports by signals, and a slot may queue more while a signal is being handled.
+// Unpacking runs on a worker thread, so a large archive does not stall the window.
 // The archive and every temporary file are gone after each record, whatever happened.
 class DownloadQueue : public QObject {
     Q_OBJECT
@@ -34,7 +36,8 @@ public:
     bool contains(const VersionRecordPtr &record) const;
     // Starts the head's download unless one is running.
     void start();
-    // Drops every waiting record and stops the running download without a signal.
+    // Drops every waiting record and stops the running download without a signal. An unpack that
+    // has begun still ends (the old copy is replaced only whole), without a signal either.
     void clear();
     bool isRunning() const { return mReply || mStepping; }
     bool isEmpty() const { return mQueue.empty(); }
@@ -60,6 +63,8 @@ private:
     void onReadyRead();
     void onFinished();
     void releaseReply();
+    void unpack(const VersionRecordPtr &record, const QString &name);
+    void onUnpacked();
 
     VersionsFolder mFolder;
     int mTimeoutMs = defaultTimeoutMs;
@@ -69,4 +74,10 @@ private:
     std::unique_ptr<QTemporaryFile> mArchive;
     bool mWriteFailed = false;
     bool mStepping = false;
+    // The archive being unpacked, its record and name, and whether clear() came meanwhile.
+    std::unique_ptr<QTemporaryFile> mUnpacking;
+    VersionRecordPtr mUnpackingRecord;
+    QString mUnpackingName;
+    bool mUnpackCancelled = false;
+    QFutureWatcher<bool> mUnpackWatch;
 };
