@@ -222,7 +222,8 @@ private slots:
         QTest::addColumn<int>("type");
         for (const char *name : {"settings", "print"}) {
             for (int type = 0; type <= 4; ++type) {
-                QTest::addRow("%s/%d", name, type) << QString::fromLatin1(name) << type;
+                const QByteArray row = QByteArray(name) + '/' + QByteArray::number(type);
+                QTest::newRow(row.constData()) << QString::fromLatin1(name) << type;
             }
         }
     }
