@@ -2,9 +2,8 @@
 // 3 MB, with code blocks, tables and a table of contents each) and one category of 10,000 children
 // in a real browser window, and prints: the time from the store's Loaded to the tree painted, the
 // expansion of the 10,000-child category, and how much this process grows when the window opens
-// the database, against the database's content (the web engine's processes beside it). The
-// search's case-folded copies of the texts it searches are told apart: they have a limit of their
-// own, against the texts they copy.
+// the database, against the database's content (the web engine's processes beside it), with the
+// search's prepared texts included; what those hold is shown apart.
 // The fixture is written by a child process so that this process's memory is the window's own.
 
 #include "browser/docfixture.h"
@@ -38,8 +37,7 @@ constexpr int kPages = 2000;
 constexpr int kHugeChildren = 10000;
 constexpr double kTreeTargetMs = 50;
 constexpr double kExpandTargetMs = 100;
-constexpr double kMemoryTargetRatio = 1.5;
-constexpr double kPreparedTargetRatio = 1.1;
+constexpr double kMemoryTargetRatio = 1.3;
 
 QByteArray pageHtml(QRandomGenerator &random, int page, int size, const QStringList &sections) {
     QByteArray html = "<h1>Class" + QByteArray::number(page) + "</h1>\n<ul>";
@@ -235,7 +233,7 @@ int main(int argc, char **argv) {
     const double loadSeconds = loadedAt / 1e9;
     const double treeMs = (shownAt - loadedAt) / 1e6;
     QTest::qWait(300);
-    // The search's prepared texts have an allowance of their own; they are measured once complete.
+    // The search's prepared texts count with the window; they are measured once complete.
     browser::SearchIndex *index = window->searchController()->index();
     if (!index) {
         std::fprintf(stderr, "the search index was never made\n");
@@ -257,11 +255,10 @@ int main(int argc, char **argv) {
     const double contentMb = contentBytes / 1048576.0;
     const double growthMb = (after - before) / 1024.0;
     const double preparedMb = index->preparedBytes() / 1048576.0;
-    const double preparedRatio = double(index->preparedBytes()) / double(index->textBytes());
-    const double ratio = (growthMb - preparedMb) / contentMb;
+    const double ratio = growthMb / contentMb;
     const bool treeOk = treeMs < kTreeTargetMs;
     const bool expandOk = expandMs < kExpandTargetMs && rows == 41 + kHugeChildren;
-    const bool memoryOk = ratio < kMemoryTargetRatio && preparedRatio <= kPreparedTargetRatio;
+    const bool memoryOk = ratio < kMemoryTargetRatio;
 
     std::printf("database: %d pages + %d children, content %.1f MB, loaded in %.2f s\n", kPages,
                 kHugeChildren, contentMb, loadSeconds);
@@ -269,13 +266,10 @@ int main(int argc, char **argv) {
                 treeOk ? "PASS" : "FAIL");
     std::printf("expand 10,000-child category:   %8.2f ms  (target < %.0f ms, %d rows)  %s\n", expandMs,
                 kExpandTargetMs, rows, expandOk ? "PASS" : "FAIL");
-    std::printf("process growth on opening:      %8.1f MB, of which the search's prepared texts %.1f MB\n",
-                growthMb, preparedMb);
-    std::printf("  the window without them:      %8.1f MB = %.2fx content  (target < %.1fx)  %s\n",
-                growthMb - preparedMb, ratio, kMemoryTargetRatio,
-                ratio < kMemoryTargetRatio ? "PASS" : "FAIL");
-    std::printf("  the prepared texts:           %8.2fx the searched texts (target <= %.1fx)  %s\n",
-                preparedRatio, kPreparedTargetRatio, preparedRatio <= kPreparedTargetRatio ? "PASS" : "FAIL");
+    std::printf("process growth on opening:      %8.1f MB = %.2fx content  (target < %.1fx)  %s\n", growthMb,
+                ratio, kMemoryTargetRatio, memoryOk ? "PASS" : "FAIL");
+    std::printf("  of which the search's prepared texts %.2f MB, for %.1f MB of searched texts\n", preparedMb,
+                index->textBytes() / 1048576.0);
     std::printf("web engine processes:           %8.1f MB before, %.1f MB after\n", enginesBefore / 1024.0,
                 enginesAfter / 1024.0);
     const bool pass = treeOk && expandOk && memoryOk;

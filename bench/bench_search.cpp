@@ -305,8 +305,14 @@ int main(int argc, char **argv) {
                 browser::SubstringCounter::instructionSet(), QThreadPool::globalInstance()->maxThreadCount(),
                 prepareMs);
     const double preparedRatio = double(index.preparedBytes()) / double(index.textBytes());
-    std::printf("prepared data: %.1f MB for %.1f MB of names and contents = %.2fx (target <= 1.1x)\n\n",
-                index.preparedBytes() / 1e6, index.textBytes() / 1e6, preparedRatio);
+    qint64 stretches = 0;
+    for (const SearchIndex::Candidate &candidate : index.candidates()) {
+        stretches += candidate.content ? candidate.content->stretchCount() : 0;
+    }
+    std::printf("prepared data: %.1f MB for %.1f MB of names and contents = %.2fx (target <= 1.1x), "
+                "%lld stretches folded apart\n\n",
+                index.preparedBytes() / 1e6, index.textBytes() / 1e6, preparedRatio,
+                static_cast<long long>(stretches));
 
     const std::vector<Query> queries{{"common word", QStringLiteral("Control")},
                                      {"rare word", QStringLiteral("serializable")},

@@ -125,11 +125,7 @@ void SearchIndex::foldCandidate(Candidate &candidate) const {
         candidate.name = std::move(*name);
         candidate.nameFolded = true;
     }
-    QByteArray content = CaseFolding::foldedUtf8(node.Content);
-    if (content.size() <= node.Content.size()) {
-        candidate.content = std::move(content);
-        candidate.contentFolded = true;
-    }
+    candidate.content = FoldedText::of(node.Content);
 }
 
 void SearchIndex::finish() {
@@ -137,9 +133,8 @@ void SearchIndex::finish() {
                                        mLargestFirst.capacity() * sizeof(int));
     for (const Candidate &candidate : mCandidates) {
         bytes += candidate.name.capacity();
-        // Content that folding left unchanged shares the node's bytes and costs nothing.
-        if (candidate.content.constData() != candidate.node->Content.constData()) {
-            bytes += candidate.content.capacity();
+        if (candidate.content) {
+            bytes += candidate.content->heldBytes();
         }
     }
     std::lock_guard lock(mMutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/foldedtext.h"
 #include "core/docstore/documentationobject.h"
 
 #include <QByteArray>
@@ -15,19 +16,18 @@ class QThreadPool;
 namespace browser {
 
 // The texts a search runs over, prepared once when the tree has loaded: the candidates (every
-// top-level node, then its direct children) with their names and contents case-folded, folded on
-// worker threads. Deeper nodes are never searched. A text whose folded form would be longer
-// than the original, or that cannot be folded, stays unprepared and is searched as it is, so
-// the prepared copies never hold more bytes than the candidates' texts themselves.
+// top-level node, then its direct children) with their names case-folded and their contents
+// readable as folded without a second copy of them (FoldedText), prepared on worker threads.
+// Deeper nodes are never searched. A text that cannot be prepared within its own size, or whose
+// name holds a lone surrogate, stays unprepared and is searched as it is.
 class SearchIndex {
 public:
     struct Candidate {
         core::DocumentationObjectPtr node;
-        // Folded UTF-8 (CaseFolding), valid when the matching flag is set.
+        // Folded UTF-8 (CaseFolding), valid when nameFolded is set.
         QByteArray name;
-        QByteArray content;
         bool nameFolded = false;
-        bool contentFolded = false;
+        std::optional<FoldedText> content;
         // The name's and the content's UTF-8 size.
         qint64 textBytes = 0;
     };
@@ -61,7 +61,8 @@ public:
     // Candidate indexes, the largest texts first, for sharing a search out among threads.
     const std::vector<int> &largestFirst() const { return mLargestFirst; }
     qint64 textBytes() const { return mTextBytes; }
-    // What the prepared copies and the candidate table hold; known once prepared.
+    // What the prepared names, the contents' folded stretches and the candidate table hold; known
+    // once prepared.
     qint64 preparedBytes() const;
     QThreadPool &pool() const { return *mPool; }
 

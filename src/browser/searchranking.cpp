@@ -46,8 +46,8 @@ qint64 scoreOf(const SearchIndex::Candidate &candidate, const std::vector<Term> 
                                        ? term.folded->countIn(candidate.name)
                                        : SubstringCounter::countCaseInsensitive(node.Name, term.text);
         qsizetype contentHits = 0;
-        if (term.folded && candidate.contentFolded) {
-            contentHits = term.folded->countIn(candidate.content);
+        if (term.folded && candidate.content) {
+            contentHits = candidate.content->count(*term.folded);
         } else {
             if (!contentText) {
                 contentText = node.ContentText();

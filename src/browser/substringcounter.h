@@ -7,6 +7,8 @@ namespace browser {
 
 // Counts the occurrences of one byte string in others, left to right and without overlaps (after
 // a match the count goes on behind it), with the widest vector instructions the processor has.
+// ASCII letters match without regard to case, so text whose only case differences are ASCII ones
+// is counted on its own bytes; every other byte must be equal.
 class SubstringCounter {
 public:
     enum class Kernel { Best, Sse2, Portable };
@@ -16,7 +18,13 @@ public:
 
     qsizetype countIn(const char *text, qsizetype size) const;
     qsizetype countIn(const QByteArray &text) const { return countIn(text.constData(), text.size()); }
+    // Counts the matches that start at `next` or behind it; afterwards `next` is the end of the last
+    // match counted, unchanged when there was none. For counting on across pieces of one text.
+    qsizetype countFrom(const char *text, qsizetype size, qsizetype &next) const;
+    // The needle with its ASCII letters in lower case.
     const QByteArray &needle() const { return mNeedle; }
+    // The needle lies at `text` (needle().size() bytes), compared the way the count compares.
+    bool matchesAt(const char *text) const;
 
     // The same count the way QString matches without regard to case: every index that
     // QString::indexOf(term, from, Qt::CaseInsensitive) finds, continuing behind each match.
@@ -27,7 +35,8 @@ public:
     static const char *instructionSet();
 
 private:
-    using Count = qsizetype (*)(const char *text, qsizetype size, const char *needle, qsizetype length);
+    using Count = qsizetype (*)(const char *text, qsizetype size, const char *needle, qsizetype length,
+                                qsizetype &next);
 
     QByteArray mNeedle;
     Count mCount;

@@ -1,6 +1,7 @@
 #include "common/testmain.h"
 
 #include "browser/casefolding.h"
+#include "browser/foldedtext.h"
 #include "browser/searchindex.h"
 #include "browser/searchranking.h"
 #include "browser/substringcounter.h"
@@ -19,6 +20,7 @@
 #include <memory>
 
 using browser::CaseFolding;
+using browser::FoldedText;
 using browser::SearchHit;
 using browser::SearchIndex;
 using browser::SearchRanking;
@@ -137,6 +139,10 @@ private slots:
     void ranking();
     void agreesWithQtOnRandomText();
     void countsWithoutOverlapAtEveryOffset();
+    void foldedTextCountsAsQtDoes_data();
+    void foldedTextCountsAsQtDoes();
+    void foldedTextAgreesWithQtOnRandomBytes();
+    void preparedDataStaysSmallBesideTheContent();
     void foldingKeepsEveryCodePointInItsPlane();
     void searchBeforeThePreparedTextsAreReady();
     void searchOfAStoppedIndex();
@@ -254,7 +260,7 @@ void SearchRankingTest::agreesWithQtOnRandomText() {
     SearchIndex index(items);
     index.waitUntilPrepared();
     const auto folded = std::count_if(index.candidates().begin(), index.candidates().end(),
-                                      [](const SearchIndex::Candidate &c) { return c.contentFolded; });
+                                      [](const SearchIndex::Candidate &c) { return c.content.has_value(); });
     QVERIFY2(folded > 10 && folded < 36, qPrintable(QString::number(folded)));
     QVERIFY(index.textBytes() > 2 << 20);
     for (int round = 0; round < 40; ++round) {
@@ -279,35 +285,244 @@ void SearchRankingTest::agreesWithQtOnRandomText() {
 }
 
 void SearchRankingTest::countsWithoutOverlapAtEveryOffset() {
+    // ASCII letters meet without regard to case; '@' and '`' differ from 'A' and 'a' in the case bit
+    // only, and every other byte must be equal.
+    static const char alphabet[] = "abAB@`\xC3\xE3";
+    const int letters = int(sizeof alphabet) - 1;
+    const auto lowered = [](QByteArray text) {
+        for (char &c : text) {
+            c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+        }
+        return text;
+    };
     QRandomGenerator random(99);
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         QByteArray text(random.bounded(200), Qt::Uninitialized);
         for (char &c : text) {
-            c = "ab\xC3"[random.bounded(3)];
+            c = alphabet[random.bounded(round % 2 ? 3 : letters)];
         }
         QByteArray needle(1 + random.bounded(5), Qt::Uninitialized);
         for (char &c : needle) {
-            c = "ab\xC3"[random.bounded(3)];
+            c = alphabet[random.bounded(round % 2 ? 3 : letters)];
         }
-        qsizetype expected = 0;
-        for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + needle.size())) {
-            ++expected;
-        }
+        const QByteArray folded = lowered(text);
+        const QByteArray foldedNeedle = lowered(needle);
         // Starts anywhere inside a vector block, and every tail length.
         const int offset = random.bounded(text.size() + 1);
+        qsizetype expected = 0;
         qsizetype expectedFromOffset = 0;
-        for (qsizetype at = text.indexOf(needle, offset); at >= 0;
-             at = text.indexOf(needle, at + needle.size())) {
+        qsizetype lastEnd = offset;
+        for (qsizetype at = folded.indexOf(foldedNeedle); at >= 0;
+             at = folded.indexOf(foldedNeedle, at + needle.size())) {
+            ++expected;
+        }
+        for (qsizetype at = folded.indexOf(foldedNeedle, offset); at >= 0;
+             at = folded.indexOf(foldedNeedle, at + needle.size())) {
             ++expectedFromOffset;
+            lastEnd = at + needle.size();
         }
         for (const auto kernel : {SubstringCounter::Kernel::Best, SubstringCounter::Kernel::Sse2,
                                   SubstringCounter::Kernel::Portable}) {
             const SubstringCounter counter(needle, kernel);
             QCOMPARE(counter.countIn(text), expected);
             QCOMPARE(counter.countIn(text.constData() + offset, text.size() - offset), expectedFromOffset);
+            qsizetype next = offset;
+            QCOMPARE(counter.countFrom(text.constData(), text.size(), next), expectedFromOffset);
+            QCOMPARE(next, lastEnd);
         }
     }
     QCOMPARE(SubstringCounter(QByteArray()).countIn("abc", 3), 0);
+}
+
+void SearchRankingTest::foldedTextCountsAsQtDoes_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("term");
+    // Whether the text needs folded copies of some of its bytes beside its own (1), none (0), or
+    // is searched as it is because the copies would outgrow it (-1).
+    QTest::addColumn<int>("copies");
+
+    const auto u = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    QTest::newRow("ASCII in mixed case") << QByteArray("<P>Grid GRID gRiD</p>") << u("grid") << 0;
+    QTest::newRow("lower-case letters outside ASCII")
+        << QByteArray("Caf\xC3\xA9 CAF\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC") << u("caf\xC3\xA9")
+        << 0;
+    QTest::newRow("upper-case letters outside ASCII")
+        << QByteArray("<b>\xC3\x84rger</b> \xC3\xA4rger \xC3\x84RGER") << u("\xC3\xA4rger") << 1;
+    QTest::newRow("sharp s is not ss") << QByteArray("Stra\xC3\x9F"
+                                                     "e STRASSE stra\xC3\x9F"
+                                                     "e")
+                                       << u("STRA\xC3\x9F"
+                                            "E")
+                                       << 0;
+    QTest::newRow("capital sharp s folds to sharp s")
+        << QByteArray("GROSS GRO\xE1\xBA\x9E gro\xC3\x9F") << u("gro\xC3\x9F") << 1;
+    QTest::newRow("dotted capital I stays apart")
+        << QByteArray("\xC4\xB0stanbul istanbul ISTANBUL \xC4\xB1stanbul") << u("\xC4\xB0stanbul") << 0;
+    QTest::newRow("i does not find the dotted capital I")
+        << QByteArray("\xC4\xB0stanbul istanbul ISTANBUL") << u("istanbul") << 0;
+    QTest::newRow("long s is s") << QByteArray("\xC5\xBFize Size SIZE") << u("size") << 1;
+    QTest::newRow("Kelvin sign is k") << QByteArray("5 \xE2\x84\xAA, 5 K, 5 k") << u("5 k") << 1;
+    QTest::newRow("Kelvin sign as a term")
+        << QByteArray("Kilo kilo \xE2\x84\xAAilo") << u("\xE2\x84\xAAILO") << 1;
+    QTest::newRow("final sigma") << QByteArray("\xCF\x82 \xCE\xA3 \xCF\x83 x\xCF\x82") << u("\xCF\x83") << 1;
+    QTest::newRow("characters outside the basic plane")
+        << QByteArray("\xF0\x90\x90\x80 \xF0\x90\x90\xA8 \xF0\x9F\x98\x80")
+        << QString::fromUcs4(U"\U00010428") << 1;
+    QTest::newRow("an emoji needs no copy")
+        << QByteArray("Smile \xF0\x9F\x98\x80 smile") << QString::fromUcs4(U"\U0001F600 SMILE") << 0;
+    QTest::newRow("letters whose folding is longer in UTF-8")
+        << QByteArray("\xE2\xB1\xA5 ") + repeated("\xC8\xBA", 20) << u("\xE2\xB1\xA5") << -1;
+    QTest::newRow("invalid bytes read as replacement characters")
+        << QByteArray("<p>Some broken bytes: a\xFF"
+                      "b\xC3 c\x80\x80 d\xE2\x82 e, and more text behind them.</p>")
+        << QString(QChar(0xFFFD)) << 1;
+    QTest::newRow("a match across a replaced byte")
+        << QByteArray("Grid\xFFGrid") << QString(u"d" + QString(QChar(0xFFFD)) + u"g") << 1;
+    QTest::newRow("overlong and surrogate encodings")
+        << QByteArray("<p>Bytes that no text holds: x\xC0\xAFx\xED\xA0\x80x\xF4\x90\x80\x80x.</p>")
+        << QString(QChar(0xFFFD)) << 1;
+    QTest::newRow("the replacement character itself")
+        << QByteArray("\xEF\xBF\xBD and \xFF") << QString(QChar(0xFFFD)) << 1;
+    QTest::newRow("a leading byte order mark is dropped")
+        << QByteArray("\xEF\xBB\xBFGrid") << QString(QChar(0xFEFF)) << 1;
+    QTest::newRow("a byte order mark further on is kept")
+        << QByteArray("Grid\xEF\xBB\xBFGrid") << QString(QChar(0xFEFF)) << 0;
+    QTest::newRow("a noncharacter") << QByteArray("a\xEF\xBF\xBF"
+                                                  "b")
+                                    << QString(QChar(0xFFFF)) << 0;
+    QTest::newRow("matches across the copied stretches")
+        << QByteArray("xx\xC3\x84yy\xC3\x84zz \xC3\x84yy\xC3\x84") << u("\xC3\xA4YY\xC3\xA4") << 1;
+    QTest::newRow("a term that spans several stretches") << QByteArray("a\xC3\x84"
+                                                                       "b\xC3\x84"
+                                                                       "c\xC3\x84"
+                                                                       "d                   e\xC3\x84"
+                                                                       "f")
+                                                         << u("\xC3\xA4"
+                                                              "B\xC3\xA4"
+                                                              "c\xC3\xA4"
+                                                              "D                   E\xC3\xA4")
+                                                         << 1;
+    QTest::newRow("overlapping candidates at a stretch's edge")
+        << QByteArray("aaa\xC3\x84"
+                      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xC3\x84"
+                      "aa")
+        << u("AA") << 1;
+}
+
+void SearchRankingTest::foldedTextCountsAsQtDoes() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, term);
+    QFETCH(int, copies);
+    const std::optional<FoldedText> folded = FoldedText::of(text);
+    QCOMPARE(folded ? int(folded->heldBytes() > 0) : -1, copies);
+    if (folded) {
+        QCOMPARE(folded->toBytes(), CaseFolding::foldedUtf8(text));
+        const qsizetype expected = countLikeQt(QString::fromUtf8(text), term);
+        QCOMPARE(folded->count(SubstringCounter(*CaseFolding::foldedUtf8(term))), expected);
+    }
+    // The same through the search, with the text in a page of its own and in a page's name.
+    const std::vector<DocumentationObjectPtr> items = buildTree(Tree{{0, "Page", text}});
+    QCOMPARE(search(items, term), describe(plainSearch(items, term)));
+    const std::vector<DocumentationObjectPtr> named = buildTree(Tree{{0, QString::fromUtf8(text), ""}});
+    QCOMPARE(search(named, term), describe(plainSearch(named, term)));
+}
+
+void SearchRankingTest::foldedTextAgreesWithQtOnRandomBytes() {
+    // Pieces that make every kind of stretch, invalid bytes and cut sequences included.
+    const QList<QByteArray> pieces{"a",
+                                   "A",
+                                   "k",
+                                   "K",
+                                   "s",
+                                   " ",
+                                   "<",
+                                   "\xC3\xA9",
+                                   "\xC3\x89",
+                                   "\xC3\x9F",
+                                   "\xC5\xBF",
+                                   "\xE2\x84\xAA",
+                                   "\xC4\xB0",
+                                   "\xCE\xA3",
+                                   "\xCF\x82",
+                                   "\xC8\xBA",
+                                   "\xF0\x90\x90\x80",
+                                   "\xF0\x9F\x98\x80",
+                                   "\xEF\xBB\xBF",
+                                   "\xEF\xBF\xBD",
+                                   "\xFF",
+                                   "\x80",
+                                   "\xC3",
+                                   "\xE2\x84",
+                                   "\xF0\x90\x90",
+                                   "\xC0\xAF",
+                                   "\xED\xA0\x80"};
+    QRandomGenerator random(2024);
+    int prepared = 0;
+    for (int round = 0; round < 600; ++round) {
+        QByteArray text;
+        const int length = random.bounded(120);
+        // Mostly ASCII, as pages are, or mostly the other pieces.
+        const int asciiShare = round % 3 == 0 ? 2 : 9;
+        for (int p = 0; p < length; ++p) {
+            text += random.bounded(10) < asciiShare ? pieces[random.bounded(pieces.size())]
+                                                    : pieces[random.bounded(7)];
+        }
+        // ASCII around them, so that most texts are held with copies of their stretches.
+        for (int p = 0; p < 60; ++p) {
+            text += pieces[random.bounded(7)];
+        }
+        const std::optional<FoldedText> folded = FoldedText::of(text);
+        const QString decoded = QString::fromUtf8(text);
+        if (!folded) {
+            continue;
+        }
+        ++prepared;
+        QCOMPARE(folded->toBytes(), CaseFolding::foldedUtf8(text));
+        for (int t = 0; t < 8 && !decoded.isEmpty(); ++t) {
+            const int size = 1 + random.bounded(6);
+            const int at = random.bounded(int(decoded.size()));
+            QString term = decoded.mid(at, size);
+            if (term.front().isLowSurrogate()) {
+                term.remove(0, 1);
+            }
+            if (!term.isEmpty() && term.back().isHighSurrogate()) {
+                term.chop(1);
+            }
+            term = random.bounded(2) ? term.toUpper() : term.toLower();
+            const std::optional<QByteArray> needle = CaseFolding::foldedUtf8(term);
+            QVERIFY(needle);
+            QCOMPARE(folded->count(SubstringCounter(*needle)), countLikeQt(decoded, term));
+        }
+    }
+    QVERIFY2(prepared > 300, qPrintable(QString::number(prepared)));
+}
+
+void SearchRankingTest::preparedDataStaysSmallBesideTheContent() {
+    // Pages as documentation has them: ASCII markup in mixed case, lower-case text outside ASCII,
+    // and now and then an upper-case letter outside ASCII.
+    Tree tree;
+    for (int node = 0; node < 40; ++node) {
+        QByteArray page;
+        for (int block = 0; page.size() < 20000; ++block) {
+            page += "<P CLASS=\"Note\">The Control draws itself; see caf\xC3\xA9 \xE2\x80\x94 "
+                    "\xE2\x80\x9Cquoted\xE2\x80\x9D text.</P>\n";
+            if (block % 50 == 0) {
+                page += "<p>\xC3\x84rger and \xCE\xA3IGMA</p>\n";
+            }
+        }
+        tree << NodeSpec{node % 4 == 0 ? 0 : 1, QStringLiteral("Page %1").arg(node), page};
+    }
+    const std::vector<DocumentationObjectPtr> items = buildTree(tree);
+    SearchIndex index(items);
+    index.waitUntilPrepared();
+    QVERIFY(std::all_of(index.candidates().begin(), index.candidates().end(),
+                        [](const SearchIndex::Candidate &c) { return c.content.has_value(); }));
+    QVERIFY2(index.preparedBytes() * 50 < index.textBytes(),
+             qPrintable(QStringLiteral("%1 of %2").arg(index.preparedBytes()).arg(index.textBytes())));
+    for (const QString &text : {QStringLiteral("control"), QString::fromUtf8("\xC3\xA4RGER,sigma"),
+                                QString::fromUtf8("CAF\xC3\x89 \xE2\x80\x94")}) {
+        QCOMPARE(describe(SearchRanking::rank(index, text)), describe(plainSearch(items, text)));
+    }
 }
 
 void SearchRankingTest::foldingKeepsEveryCodePointInItsPlane() {
@@ -395,9 +610,10 @@ void SearchRankingTest::preparedTextsStayWithinTheirLimit() {
     SearchIndex index(items);
     index.waitUntilPrepared();
     QVERIFY(index.isReady());
-    QVERIFY(index.candidates()[0].contentFolded);
-    QVERIFY(index.candidates()[1].contentFolded);
-    QVERIFY(!index.candidates()[2].contentFolded);
+    QVERIFY(index.candidates()[0].content);
+    QCOMPARE(index.candidates()[0].content->heldBytes(), 0);
+    QVERIFY(index.candidates()[1].content);
+    QVERIFY(!index.candidates()[2].content);
     QVERIFY2(index.preparedBytes() <= index.textBytes() * 11 / 10,
              qPrintable(QStringLiteral("%1 of %2").arg(index.preparedBytes()).arg(index.textBytes())));
     QCOMPARE(describe(SearchRanking::rank(index, QString::fromUtf8("\u2C65"))), QStringList{"Grows:500"});
