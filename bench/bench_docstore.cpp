@@ -1,8 +1,10 @@
 // Loads a documentation database of 50,000 rows (three levels, about 2 KB of HTML each, no index on
 // column parent) and prints the load time and the load's peak memory against the content size.
+// A second database holds pages of real size: 504 pages of 50 to 100 KB of HTML each.
 // The fixture is built by a child process, so the parent's memory high-water mark is the load's own.
 // It also times a bare pass of the sqlite3 library over the same rows, which copies every row's
-// columns into standard strings, and compares the store's load (from Start to Loaded) with it.
+// columns into standard strings, and compares the store's load (from Start to Loaded) with it, for
+// both databases.
 
 #include "core/docstore/documentationdatabase.h"
 
@@ -34,6 +36,9 @@ constexpr int kTopLevel = 50;
 constexpr int kChildrenEach = 27;
 constexpr int kGrandchildrenEach = 36;
 constexpr int kRows = kTopLevel * (1 + kChildrenEach + kChildrenEach * kGrandchildrenEach); // 50,000
+constexpr int kLargeTopLevel = 12;
+constexpr int kLargeChildrenEach = 41;
+constexpr int kLargeRows = kLargeTopLevel * (1 + kLargeChildrenEach); // 504
 
 QByteArray pageHtml(int row) {
     QByteArray html = "<h1>Page " + QByteArray::number(row) + "</h1>\n";
@@ -48,26 +53,54 @@ QByteArray pageHtml(int row) {
     return html;
 }
 
-// Writes the fixture and returns the total size of its content column in bytes.
-qint64 buildFixture(const QString &file, bool indexed) {
+// A reference page of 50 to 100 KB: headings, prose, code and a table, as generated documentation has.
+QByteArray largePageHtml(int row, std::mt19937 &random) {
+    const int size = 50 * 1024 + int(random() % (50 * 1024));
+    QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Class" +
+                      QByteArray::number(row) + "</title></head><body>\n<h1>Class" + QByteArray::number(row) +
+                      "</h1>\n";
+    int section = 0;
+    while (html.size() < size) {
+        const QByteArray number = QByteArray::number(++section);
+        html +=
+            "<h2 id=\"member-" + number + "\">Member" + number +
+            "</h2>\n<p>Sets how the control draws itself "
+            "when its container is resized; the value " +
+            QByteArray::number(int(random() % 1000)) +
+            " is in points. See <a href=\"#member-1\">Member1</a> and the examples below.</p>\n"
+            "<pre><code class=\"language-basic\">Var c As New Control\nc.Member" +
+            number +
+            " = True\nc.Refresh</code></pre>\n<table><tr><th>Name</th><th>Type</th></tr><tr><td>Value</td>"
+            "<td>Integer</td></tr><tr><td>Enabled</td><td>Boolean</td></tr></table>\n";
+    }
+    html += "</body></html>\n";
+    return html;
+}
+
+// Writes a fixture and returns the total size of its content column in bytes.
+qint64 buildFixture(const QString &file, bool indexed, bool largePages) {
     struct Row {
         qint64 id;
         qint64 parent; // -1: NULL
     };
-    std::vector<qint64> ids(kRows);
+    const int rowCount = largePages ? kLargeRows : kRows;
+    std::vector<qint64> ids(rowCount);
     std::iota(ids.begin(), ids.end(), 1);
     std::mt19937 random(20240531);
     std::shuffle(ids.begin(), ids.end(), random);
     std::vector<Row> rows;
-    rows.reserve(kRows);
+    rows.reserve(rowCount);
     int next = 0;
-    for (int t = 0; t < kTopLevel; ++t) {
+    const int topLevel = largePages ? kLargeTopLevel : kTopLevel;
+    const int childrenEach = largePages ? kLargeChildrenEach : kChildrenEach;
+    const int grandchildrenEach = largePages ? 0 : kGrandchildrenEach;
+    for (int t = 0; t < topLevel; ++t) {
         const qint64 top = ids[next++];
         rows.push_back({top, -1});
-        for (int c = 0; c < kChildrenEach; ++c) {
+        for (int c = 0; c < childrenEach; ++c) {
             const qint64 child = ids[next++];
             rows.push_back({child, top});
-            for (int g = 0; g < kGrandchildrenEach; ++g) {
+            for (int g = 0; g < grandchildrenEach; ++g) {
                 rows.push_back({ids[next++], child});
             }
         }
@@ -90,7 +123,7 @@ qint64 buildFixture(const QString &file, bool indexed) {
         query.prepare(QStringLiteral("INSERT INTO objects VALUES (?, ?, ?, ?, ?)"));
         int row = 0;
         for (const Row &r : rows) {
-            const QByteArray html = pageHtml(++row);
+            const QByteArray html = largePages ? largePageHtml(++row, random) : pageHtml(++row);
             contentBytes += html.size();
             query.bindValue(0, r.id);
             query.bindValue(1, QStringLiteral("Page %1").arg(r.id));
@@ -126,7 +159,7 @@ qint64 statusKiB(const char *field) {
 }
 
 // Builds the fixture in a child process; the child's content size comes back through a pipe.
-qint64 buildInChild(const QString &file, bool indexed, int argc, char **argv) {
+qint64 buildInChild(const QString &file, bool indexed, bool largePages, int argc, char **argv) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         qFatal("pipe failed");
@@ -135,7 +168,7 @@ qint64 buildInChild(const QString &file, bool indexed, int argc, char **argv) {
     if (child == 0) {
         ::close(pipeEnds[0]);
         QCoreApplication app(argc, argv);
-        const qint64 bytes = buildFixture(file, indexed);
+        const qint64 bytes = buildFixture(file, indexed, largePages);
         const ssize_t written = ::write(pipeEnds[1], &bytes, sizeof bytes);
         ::_exit(written == sizeof bytes ? 0 : 1);
     }
@@ -245,14 +278,37 @@ double plainPass(const QString &file, qint64 &rowsRead) {
     return milliseconds;
 }
 
+// The store's best load against the best bare pass, in alternating runs so that neither side gains
+// from a warmer cache.
+struct Comparison {
+    double load = 1e300;
+    double plain = 1e300;
+    qint64 rows = 0;
+    qint64 nodes = 0;
+    double ratio() const { return load / plain; }
+};
+
+Comparison compare(const QString &file, int rounds) {
+    Comparison result;
+    for (int round = 0; round < rounds; ++round) {
+        result.plain = std::min(result.plain, plainPass(file, result.rows));
+        const LoadResult loaded = load(file);
+        result.load = std::min(result.load, loaded.milliseconds);
+        result.nodes = loaded.nodes;
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QTemporaryDir folder;
     const QString plain = folder.filePath(QStringLiteral("plain.sqlite"));
     const QString indexed = folder.filePath(QStringLiteral("indexed.sqlite"));
-    const qint64 contentBytes = buildInChild(plain, false, argc, argv);
-    buildInChild(indexed, true, argc, argv);
+    const QString large = folder.filePath(QStringLiteral("large.sqlite"));
+    const qint64 contentBytes = buildInChild(plain, false, false, argc, argv);
+    buildInChild(indexed, true, false, argc, argv);
+    const qint64 largeBytes = buildInChild(large, false, true, argc, argv);
 
     QCoreApplication app(argc, argv);
     const qint64 baselineKiB = statusKiB("VmRSS");
@@ -272,23 +328,27 @@ int main(int argc, char **argv) {
     std::printf("load with an index on parent (one query per node): %.0f ms, nodes: %lld\n",
                 second.milliseconds, static_cast<long long>(second.nodes));
 
-    // Alternating runs, best of each, so that neither side gains from a warmer cache.
     constexpr int kRounds = 5;
-    double bestLoad = first.milliseconds;
-    double bestPlain = 1e300;
-    qint64 plainRows = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        bestPlain = std::min(bestPlain, plainPass(plain, plainRows));
-        bestLoad = std::min(bestLoad, load(plain).milliseconds);
-    }
-    const double ratio = bestLoad / bestPlain;
-    std::printf("bare sqlite3 pass copying every row into standard strings: %.0f ms (%lld rows)\n", bestPlain,
-                static_cast<long long>(plainRows));
-    std::printf("store load, Start to Loaded: %.0f ms = %.2fx the bare pass (target <= 1.5x)\n", bestLoad,
-                ratio);
+    Comparison small = compare(plain, kRounds);
+    small.load = std::min(small.load, first.milliseconds);
+    std::printf(
+        "small pages: bare sqlite3 pass copying every row into standard strings: %.0f ms (%lld rows)\n",
+        small.plain, static_cast<long long>(small.rows));
+    std::printf("small pages: store load, Start to Loaded: %.0f ms = %.2fx the bare pass (target <= 1.5x)\n",
+                small.load, small.ratio());
+
+    const Comparison real = compare(large, kRounds);
+    std::printf("real-size pages: %d rows of 50 to 100 KB, content %.1f MiB\n", kLargeRows,
+                largeBytes / 1048576.0);
+    std::printf("real-size pages: bare sqlite3 pass: %.1f ms (%lld rows)\n", real.plain,
+                static_cast<long long>(real.rows));
+    std::printf(
+        "real-size pages: store load, Start to Loaded: %.1f ms = %.2fx the bare pass (target <= 1.5x)\n",
+        real.load, real.ratio());
 
     const bool ok = first.nodes == kRows && second.nodes == kRows && first.milliseconds < 1000 &&
-                    peakBytes < 2.0 * contentBytes && plainRows == kRows && ratio <= 1.5;
+                    peakBytes < 2.0 * contentBytes && small.rows == kRows && small.ratio() <= 1.5 &&
+                    real.rows == kLargeRows && real.nodes == kLargeRows && real.ratio() <= 1.5;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
