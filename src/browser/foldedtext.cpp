@@ -80,6 +80,17 @@ bool equalsLowered(const char *text, qsizetype size, const QByteArray &folded) {
     return true;
 }
 
+// Some byte of the text could begin a match of a needle that begins with `head`.
+bool mayStartIn(const char *text, qsizetype size, char head) {
+    for (qsizetype at = 0; at < size; ++at) {
+        const char c = text[at];
+        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) == head) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void appendLowered(QByteArray &out, const char *text, qsizetype size) {
     const qsizetype at = out.size();
     out.append(text, size);
@@ -198,7 +209,8 @@ qsizetype FoldedText::count(const SubstringCounter &counter) const {
         next = std::max(next, pieceStart + local);
         // Matches that begin in this piece and end in a later one.
         const qsizetype first = std::max({next, pieceStart, pieceEnd - (length - 1)});
-        if (index + 1 < pieceCount() && first < pieceEnd) {
+        if (index + 1 < pieceCount() && first < pieceEnd &&
+            mayStartIn(part.data + (first - pieceStart), pieceEnd - first, counter.needle()[0])) {
             window.resize(pieceEnd - first + length - 1);
             const qsizetype got = readFrom(index, pieceStart, first, window.data(), window.size());
             for (qsizetype start = 0; first + start < pieceEnd && start + length <= got;) {
