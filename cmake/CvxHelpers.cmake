@@ -1,11 +1,3 @@
-# cvx_add_library(name SOURCES ... LIBS ...): one static library per subsystem.
-function(cvx_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE cvx_warnings)
-endfunction()
-
 # cvx_add_test(name SOURCES ... LIBS ...): one Qt Test executable per subject, run by CTest.
 function(cvx_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})

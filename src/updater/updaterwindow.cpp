@@ -90,45 +90,44 @@ QPushButton *makeHiddenButton(QWidget *parent, const char *name, const QString &
     return button;
 }
 
+struct TextEntry {
+    UpdaterWindow::TextKey key;
+    const char *name;
+    const char *english;
+};
+
+constexpr TextEntry texts[] = {
+    {UpdaterWindow::kCancel, "kCancel", "Cancel"},
+    {UpdaterWindow::kDownload, "kDownload", "Download"},
+    {UpdaterWindow::kDownloadError, "kDownloadError", "Error locating download file."},
+    {UpdaterWindow::kExtractError, "kExtractError", "Error extracting downloaded file."},
+    {UpdaterWindow::kNewVersion, "kNewVersion", "New Version: %version%"},
+    {UpdaterWindow::kQuitUpdate, "kQuitUpdate",
+     "%AppName% will quit and open the update package when the "
+     "download is complete."},
+    {UpdaterWindow::kUpdateAgain, "kUpdateAgain",
+     "If you are not ready to update now, you can check again "
+     "later by clicking the \"File\" menu and selecting "
+     "\"Update Application\""},
+    {UpdaterWindow::kUpdateMessage, "kUpdateMessage", "There is an update available"},
+    {UpdaterWindow::kYourVersion, "kYourVersion", "Your Version: %version%"},
+    {UpdaterWindow::kOpenError, "kOpenError",
+     "The update package could not be opened. It is saved as "
+     "%path%"},
+    {UpdaterWindow::kOpenNoAnswer, "kOpenNoAnswer",
+     "The desktop did not confirm that it opened the update "
+     "package. It is saved as %path%"},
+};
+
 } // namespace
 
-QString UpdaterWindow::kCancel() {
-    return localized("kCancel", QStringLiteral("Cancel"));
-}
-QString UpdaterWindow::kDownload() {
-    return localized("kDownload", QStringLiteral("Download"));
-}
-QString UpdaterWindow::kDownloadError() {
-    return localized("kDownloadError", QStringLiteral("Error locating download file."));
-}
-QString UpdaterWindow::kExtractError() {
-    return localized("kExtractError", QStringLiteral("Error extracting downloaded file."));
-}
-QString UpdaterWindow::kNewVersion() {
-    return localized("kNewVersion", QStringLiteral("New Version: %version%"));
-}
-QString UpdaterWindow::kQuitUpdate() {
-    return localized("kQuitUpdate", QStringLiteral("%AppName% will quit and open the update package when the "
-                                                   "download is complete."));
-}
-QString UpdaterWindow::kUpdateAgain() {
-    return localized("kUpdateAgain", QStringLiteral("If you are not ready to update now, you can check again "
-                                                    "later by clicking the \"File\" menu and selecting "
-                                                    "\"Update Application\""));
-}
-QString UpdaterWindow::kUpdateMessage() {
-    return localized("kUpdateMessage", QStringLiteral("There is an update available"));
-}
-QString UpdaterWindow::kYourVersion() {
-    return localized("kYourVersion", QStringLiteral("Your Version: %version%"));
-}
-QString UpdaterWindow::kOpenError() {
-    return localized("kOpenError", QStringLiteral("The update package could not be opened. It is saved as "
-                                                  "%path%"));
-}
-QString UpdaterWindow::kOpenNoAnswer() {
-    return localized("kOpenNoAnswer", QStringLiteral("The desktop did not confirm that it opened the update "
-                                                     "package. It is saved as %path%"));
+QString UpdaterWindow::text(TextKey key) {
+    for (const TextEntry &entry : texts) {
+        if (entry.key == key) {
+            return localized(entry.name, QString::fromUtf8(entry.english));
+        }
+    }
+    return {};
 }
 
 QString UpdaterWindow::fillFirst(const QString &text, const QString &placeholder, const QString &value) {
@@ -169,8 +168,8 @@ UpdaterWindow::UpdaterWindow(const QString &versionText, const QString &changes,
     : QDialog(parent) {
     createControls();
     setWindowTitle(appName);
-    mLabelCurrentVersion->setText(fillFirst(kYourVersion(), versionPlaceholder, runningVersionText()));
-    mLabelNewVersion->setText(fillFirst(kNewVersion(), versionPlaceholder, versionText));
+    mLabelCurrentVersion->setText(fillFirst(text(kYourVersion), versionPlaceholder, runningVersionText()));
+    mLabelNewVersion->setText(fillFirst(text(kNewVersion), versionPlaceholder, versionText));
     mDownloadURL = packageUrl;
     mChangesArea->setPlainText(changes);
     mDownloadLocation = downloadLocation.isEmpty() ? platform::privateTempFolder() : downloadLocation;
@@ -202,15 +201,15 @@ void UpdaterWindow::createControls() {
     mCanvasTop->setGeometry(0, 0, 235, 448);
     mCanvasTop->setPaintHandler([this](QPainter &g, const QSizeF &size) { canvasTop_Paint(g, size); });
 
-    mLabelCurrentVersion =
-        makeLabel(mCanvasTop, "labelCurrentVersion", kYourVersion(), QRect(11, 154, 212, 20), versionColor);
+    mLabelCurrentVersion = makeLabel(mCanvasTop, "labelCurrentVersion", text(kYourVersion),
+                                     QRect(11, 154, 212, 20), versionColor);
     mLabelNewVersion =
-        makeLabel(mCanvasTop, "labelNewVersion", kNewVersion(), QRect(11, 177, 212, 20), versionColor);
+        makeLabel(mCanvasTop, "labelNewVersion", text(kNewVersion), QRect(11, 177, 212, 20), versionColor);
 
     mButtonDownload =
-        makeBadge(mCanvasTop, "buttonDownload", kDownload(), QRect(41, 350, 154, 32), downloadColor);
+        makeBadge(mCanvasTop, "buttonDownload", text(kDownload), QRect(41, 350, 154, 32), downloadColor);
     mButtonCancel =
-        makeBadge(mCanvasTop, "buttonCancel", kCancel(), QRect(41, 394, 154, 34), cancelStoredColor);
+        makeBadge(mCanvasTop, "buttonCancel", text(kCancel), QRect(41, 394, 154, 34), cancelStoredColor);
     connect(mButtonDownload, &MorvantaBadge::Opening, this, &UpdaterWindow::buttonDownload_Opening);
     connect(mButtonCancel, &MorvantaBadge::Opening, this, &UpdaterWindow::buttonCancel_Opening);
     for (MorvantaBadge *badge : {mButtonDownload, mButtonCancel}) {
@@ -221,7 +220,8 @@ void UpdaterWindow::createControls() {
     connect(mButtonDownload, &MorvantaBadge::Pressed, this, &UpdaterWindow::beginDownload);
     connect(mButtonCancel, &MorvantaBadge::Pressed, this, &UpdaterWindow::doCancel);
 
-    mUpdateLabel = makeLabel(mCanvasTop, "UpdateLabel", kUpdateMessage(), QRect(0, 114, 234, 38), nearBlack);
+    mUpdateLabel =
+        makeLabel(mCanvasTop, "UpdateLabel", text(kUpdateMessage), QRect(0, 114, 234, 38), nearBlack);
     QFont bold = mUpdateLabel->font();
     bold.setBold(true);
     mUpdateLabel->setFont(bold);
@@ -279,7 +279,8 @@ void UpdaterWindow::createControls() {
     mRectangle2->setPalette(white);
 
     // Rectangle2 lies at window x 235: the label's window position 255, 206 is 20, 206 in it.
-    mDownloadLabel = makeLabel(mRectangle2, "DownloadLabel", kQuitUpdate(), downloadLabelFrame, nearBlack);
+    mDownloadLabel =
+        makeLabel(mRectangle2, "DownloadLabel", text(kQuitUpdate), downloadLabelFrame, nearBlack);
     mDownloadLabel->setWordWrap(true);
     mDownloadLabel->setAutoFillBackground(true);
 
@@ -377,7 +378,7 @@ void UpdaterWindow::DownloadSocket_Failed() {
     if (canceled) {
         return;
     }
-    mDownloadLabel->setText(kDownloadError());
+    mDownloadLabel->setText(text(kDownloadError));
 }
 
 bool UpdaterWindow::LaunchInstaller(const QString &path) {
@@ -386,9 +387,9 @@ bool UpdaterWindow::LaunchInstaller(const QString &path) {
     if (outcome == platform::PackageLauncher::Outcome::Opened) {
         return true;
     }
-    const QString text =
-        outcome == platform::PackageLauncher::Outcome::NoAnswer ? kOpenNoAnswer() : kOpenError();
-    mDownloadLabel->setText(fillFirst(text, pathPlaceholder, QDir::toNativeSeparators(path)));
+    const QString message =
+        outcome == platform::PackageLauncher::Outcome::NoAnswer ? text(kOpenNoAnswer) : text(kOpenError);
+    mDownloadLabel->setText(fillFirst(message, pathPlaceholder, QDir::toNativeSeparators(path)));
     // The stored frame reaches into the bar; a path needs more lines than it has. Grow the
     // label upwards so that its last line ends above the bar.
     const QRect frame = mDownloadLabel->geometry();

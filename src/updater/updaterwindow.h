@@ -26,18 +26,21 @@ public:
                   bool useActualFilename, QWidget *parent = nullptr);
     ~UpdaterWindow() override;
 
-    // The localisable texts, looked up under "UpdaterWindow." and the constant's name.
-    static QString kCancel();
-    static QString kDownload();
-    static QString kDownloadError();
-    static QString kExtractError();
-    static QString kNewVersion();
-    static QString kQuitUpdate();
-    static QString kUpdateAgain();
-    static QString kUpdateMessage();
-    static QString kYourVersion();
-    static QString kOpenError();
-    static QString kOpenNoAnswer();
+    // The localisable texts, looked up under "UpdaterWindow." and the key's name.
+    enum TextKey {
+        kCancel,
+        kDownload,
+        kDownloadError,
+        kExtractError,
+        kNewVersion,
+        kQuitUpdate,
+        kUpdateAgain,
+        kUpdateMessage,
+        kYourVersion,
+        kOpenError,
+        kOpenNoAnswer,
+    };
+    static QString text(TextKey key);
 
     // `text` with its first `placeholder` replaced by `value`; later ones stay as they are.
     static QString fillFirst(const QString &text, const QString &placeholder, const QString &value);

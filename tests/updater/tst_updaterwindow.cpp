@@ -89,8 +89,8 @@ private slots:
         QVERIFY(window->ChangesArea()->isReadOnly());
         for (QLabel *label : window->findChildren<QLabel *>()) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
-            QVERIFY(label->text() != UpdaterWindow::kExtractError());
-            QVERIFY(label->text() != UpdaterWindow::kUpdateAgain());
+            QVERIFY(label->text() != UpdaterWindow::text(UpdaterWindow::kExtractError));
+            QVERIFY(label->text() != UpdaterWindow::text(UpdaterWindow::kUpdateAgain));
         }
         QCOMPARE(window->buttonDownload()->Text(), QStringLiteral("Download"));
         QCOMPARE(window->buttonCancel()->Text(), QStringLiteral("Cancel"));
