@@ -448,11 +448,94 @@ private slots:
         QCOMPARE(doubled.first().first().toInt(), 1);
         QCOMPARE(list.selectedRowIndex(), 1);
 
-        // Below the last row: nothing selected, nothing reported.
+        // Below the last row: nothing selected, no double press reported.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 250));
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 250));
-        QCOMPARE(list.selectedRowIndex(), 1);
+        QCOMPARE(list.selectedRowIndex(), -1);
         QCOMPARE(doubled.count(), 1);
+    }
+
+    // Rows 0..4 of 30 px in a 300 px list: "below" presses at y = 250, "row N" on row N.
+    void userEmptiesTheSelection_data() {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<bool>("clearable");
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("button"); // Qt::MouseButton
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("at"); // a row, or -1 for below the last row
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<int>("reports");
+        const int left = Qt::LeftButton;
+        const int right = Qt::RightButton;
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const QList<int> empty;
+        QTest::newRow("single: click below")
+            << false << true << QList<int>{2} << left << none << -1 << empty << 1;
+        QTest::newRow("single: ctrl+click below")
+            << false << true << QList<int>{2} << left << ctrl << -1 << empty << 1;
+        QTest::newRow("single: ctrl+click on the selected row")
+            << false << true << QList<int>{2} << left << ctrl << 2 << empty << 1;
+        QTest::newRow("single: ctrl+click on another row")
+            << false << true << QList<int>{2} << left << ctrl << 3 << QList<int>{3} << 1;
+        QTest::newRow("single: plain click on the selected row")
+            << false << true << QList<int>{2} << left << none << 2 << QList<int>{2} << 0;
+        QTest::newRow("single: right click below")
+            << false << true << QList<int>{2} << right << none << -1 << QList<int>{2} << 0;
+        QTest::newRow("single: click below, nothing selected")
+            << false << true << empty << left << none << -1 << empty << 0;
+        QTest::newRow("multiple: click below")
+            << true << true << QList<int>{1, 3} << left << none << -1 << empty << 1;
+        QTest::newRow("multiple: right click below")
+            << true << true << QList<int>{1, 3} << right << none << -1 << QList<int>{1, 3} << 0;
+        QTest::newRow("multiple: ctrl+click on a selected row")
+            << true << true << QList<int>{1, 3} << left << ctrl << 3 << QList<int>{1} << 1;
+        QTest::newRow("kept: click below")
+            << false << false << QList<int>{2} << left << none << -1 << QList<int>{2} << 0;
+        QTest::newRow("kept: ctrl+click on the selected row")
+            << false << false << QList<int>{2} << left << ctrl << 2 << QList<int>{2} << 0;
+        QTest::newRow("kept: ctrl+click on another row")
+            << false << false << QList<int>{2} << left << ctrl << 4 << QList<int>{4} << 1;
+        QTest::newRow("kept, multiple: click below")
+            << true << false << QList<int>{1, 3} << left << none << -1 << QList<int>{1, 3} << 0;
+    }
+    void userEmptiesTheSelection() {
+        QFETCH(bool, multiple);
+        QFETCH(bool, clearable);
+        QFETCH(QList<int>, before);
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(int, at);
+        QFETCH(QList<int>, after);
+        QFETCH(int, reports);
+        RowList list;
+        list.resize(300, 300);
+        list.setRowHeight(30);
+        if (multiple) {
+            list.setSelectionMode(RowList::SelectionMode::Multiple);
+        }
+        QVERIFY(list.selectionClearable());
+        list.setSelectionClearable(clearable);
+        for (int i = 0; i < 5; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int row : before) {
+            list.setRowSelected(row, true);
+        }
+        QCOMPARE(list.selectedRows(), before);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        const QPoint point = at < 0 ? QPoint(100, 250) : centreOf(list, at);
+        QCOMPARE(list.rowFromPoint(point), at);
+        QTest::mouseClick(list.viewport(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), point);
+        QCOMPARE(list.selectedRows(), after);
+        QCOMPARE(changed.count(), reports);
+        QCOMPARE(list.selectedRowIndex(), after.isEmpty() ? -1 : after.first());
+        if (after.isEmpty()) {
+            QTest::keyClick(&list, Qt::Key_Down); // the keys start again from the top
+            QCOMPARE(list.selectedRows(), QList<int>{0});
+        }
     }
 
     void mouseHookConsumesThePress() {
