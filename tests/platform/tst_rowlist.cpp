@@ -604,6 +604,86 @@ private slots:
         QCOMPARE(changed.count(), 6); // down, down, down, left, end, home
     }
 
+    // 40 rows of 20 px; the list is tall enough for `inView` whole rows and `extra` pixels more,
+    // a part of one more row. Before the key, `start` is selected (-1: none) and scrolled into view
+    // from the top, so it sits at the bottom when it is below the first page.
+    void pageKeysMoveByAPage_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("inView");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("top"); // the scroll position after the key
+        QTest::addColumn<int>("reports");
+        const int up = Qt::Key_PageUp;
+        const int down = Qt::Key_PageDown;
+        // A page is one row less than the rows in view, so the row left behind stays in sight.
+        QTest::newRow("down from the first row") << 0 << 10 << 0 << down << 9 << 0 << 1;
+        QTest::newRow("down twice over") << 9 << 10 << 0 << down << 18 << 9 << 1;
+        QTest::newRow("down from the middle") << 20 << 10 << 0 << down << 29 << 20 << 1;
+        QTest::newRow("down near the end stops at the last row") << 35 << 10 << 0 << down << 39 << 30 << 1;
+        QTest::newRow("down at the last row") << 39 << 10 << 0 << down << 39 << 30 << 0;
+        QTest::newRow("up from the middle") << 20 << 10 << 0 << up << 11 << 11 << 1;
+        QTest::newRow("up near the start stops at the first row") << 5 << 10 << 0 << up << 0 << 0 << 1;
+        QTest::newRow("up at the first row") << 0 << 10 << 0 << up << 0 << 0 << 0;
+        QTest::newRow("up from the last row") << 39 << 10 << 0 << up << 30 << 30 << 1;
+        QTest::newRow("down, a part row not counted") << 0 << 4 << 10 << down << 3 << 0 << 1;
+        QTest::newRow("up, a part row not counted") << 20 << 4 << 10 << up << 17 << 17 << 1;
+        QTest::newRow("down, two rows in view") << 6 << 2 << 0 << down << 7 << 6 << 1;
+        QTest::newRow("down, one row in view") << 6 << 1 << 0 << down << 7 << 7 << 1;
+        QTest::newRow("up, one row in view") << 6 << 1 << 0 << up << 5 << 5 << 1;
+        QTest::newRow("down, nothing selected") << -1 << 10 << 0 << down << 0 << 0 << 1;
+        QTest::newRow("up, nothing selected") << -1 << 10 << 0 << up << 0 << 0 << 1;
+    }
+    void pageKeysMoveByAPage() {
+        QFETCH(int, start);
+        QFETCH(int, inView);
+        QFETCH(int, extra);
+        QFETCH(int, key);
+        QFETCH(int, selected);
+        QFETCH(int, top);
+        QFETCH(int, reports);
+        RowList list;
+        list.setRowHeight(20);
+        list.resize(200, inView * 20 + extra);
+        for (int i = 0; i < 40; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.viewport()->height(), inView * 20 + extra);
+        list.setSelectedRowIndex(start);
+        list.ensureRowVisible(start);
+        QCOMPARE(list.scrollPosition(), std::max(0, start - inView + 1));
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(list.selectedRows(), QList<int>{selected});
+        QCOMPARE(list.scrollPosition(), top);
+        QCOMPARE(changed.count(), reports);
+        QTest::keyClick(&list, Qt::Key_Down); // the keys go on from the row reached
+        QCOMPARE(list.selectedRowIndex(), std::min(selected + 1, 39));
+    }
+
+    void shiftPageKeysExtendAMultipleSelection() {
+        RowList list;
+        list.setRowHeight(20);
+        list.resize(200, 5 * 20);
+        list.setSelectionMode(RowList::SelectionMode::Multiple);
+        for (int i = 0; i < 20; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setSelectedRowIndex(6);
+        QTest::keyClick(&list, Qt::Key_PageDown, Qt::ShiftModifier);
+        QCOMPARE(list.selectedRows(), (QList<int>{6, 7, 8, 9, 10}));
+        QTest::keyClick(&list, Qt::Key_PageUp, Qt::ShiftModifier);
+        QTest::keyClick(&list, Qt::Key_PageUp, Qt::ShiftModifier);
+        QCOMPARE(list.selectedRows(), (QList<int>{2, 3, 4, 5, 6}));
+        QTest::keyClick(&list, Qt::Key_PageDown);
+        QCOMPARE(list.selectedRows(), QList<int>{6});
+    }
+
     void shiftKeysExtendAMultipleSelection() {
         RowList list;
         list.setSelectionMode(RowList::SelectionMode::Multiple);
