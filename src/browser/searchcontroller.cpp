@@ -55,6 +55,8 @@ SearchController::SearchController(windowMain &window) : QObject(&window), mWind
     hooks.PaintCellText = [this](platform::RowList &list, QPainter &g, int row, int, int, int, QSize cell) {
         return listSearchResults_PaintCellText(list, g, row, cell);
     };
+    // Choosing a result opens it; no click below the results or Ctrl+click unchooses it.
+    window.listSearchResults()->setSelectionClearable(false);
     connect(window.listSearchResults(), &platform::RowList::selectionChanged, this,
             &SearchController::listSearchResults_SelectionChanged);
     connect(&window, &windowMain::storeLoaded, this, &SearchController::prepareIndex);

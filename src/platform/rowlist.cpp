@@ -771,13 +771,13 @@ void RowList::paintDefaultDisclosure(QPainter &painter, int row, const QRect &bo
 
 // ---- input --------------------------------------------------------------------------------
 
-int RowList::rowOfPress(QMouseEvent &event) {
+std::optional<int> RowList::rowOfPress(QMouseEvent &event) {
     event.accept();
     if (mHooks && mHooks->mouseDown(*this, event)) {
-        return -1;
+        return std::nullopt;
     }
     if (event.button() != Qt::LeftButton) {
-        return -1;
+        return std::nullopt;
     }
     const QPoint point = event.position().toPoint();
     const int row = rowFromPoint(point);
@@ -788,20 +788,32 @@ int RowList::rowOfPress(QMouseEvent &event) {
     if (!box.isEmpty() && point.x() >= box.left() && point.x() <= box.right()) {
         // A press on the chevron toggles its row, and so does the second press of a double press.
         setRowExpanded(row, !isRowExpanded(row));
-        return -1;
+        return std::nullopt;
     }
     return row;
 }
 
 void RowList::mousePressEvent(QMouseEvent *event) {
     setFocus(Qt::MouseFocusReason);
-    const int row = rowOfPress(*event);
+    const std::optional<int> pressed = rowOfPress(*event);
+    if (!pressed) {
+        return;
+    }
+    const int row = *pressed;
     if (row < 0) {
+        if (mSelectionClearable && clearSelectionQuietly()) {
+            emit selectionChanged();
+        }
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     bool changed = false;
-    if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) && validRow(mAnchor)) {
+    if (mSelectionMode == SelectionMode::Single && (modifiers & Qt::ControlModifier) && mSelectionClearable &&
+        rowAt(row).selected) {
+        changed = clearSelectionQuietly();
+        mAnchor = row;
+    } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) &&
+               validRow(mAnchor)) {
         changed = selectRange(mAnchor, row);
     } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ControlModifier)) {
         Row &clicked = rowAt(row);
@@ -822,9 +834,9 @@ void RowList::mousePressEvent(QMouseEvent *event) {
 }
 
 void RowList::mouseDoubleClickEvent(QMouseEvent *event) {
-    const int row = rowOfPress(*event);
-    if (row >= 0) {
-        emit rowDoublePressed(row);
+    const std::optional<int> row = rowOfPress(*event);
+    if (row && *row >= 0) {
+        emit rowDoublePressed(*row);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -103,6 +104,10 @@ public:
     // Selection. -1 is none; setSelectedRowIndex with -1 or an index out of range clears it.
     // In Multiple mode, Ctrl+click toggles a row and Shift+click or Shift+arrows select a range.
     void setSelectionMode(SelectionMode mode);
+    // Whether the user may empty the selection: a left click below the last row, and in Single
+    // mode a Ctrl+click on the selected row. On by default; either raises selectionChanged.
+    void setSelectionClearable(bool clearable) { mSelectionClearable = clearable; }
+    bool selectionClearable() const { return mSelectionClearable; }
     int selectedRowIndex() const; // the first selected row
     void setSelectedRowIndex(int row);
     bool isRowSelected(int row) const;
@@ -164,8 +169,9 @@ private:
 
     bool validRow(int row) const { return row >= 0 && row < rowCount(); }
     // What both presses do first: offer the press to the hooks, then let a chevron toggle its row.
-    // Answers the row the press still acts on, or -1 when it has been used up.
-    int rowOfPress(QMouseEvent &event);
+    // Answers the row the press still acts on, -1 for a left press below the last row, or
+    // nothing when the press has been used up.
+    std::optional<int> rowOfPress(QMouseEvent &event);
     const Row &rowAt(int index) const;
     Row &rowAt(int index);
     void flushBatch();
@@ -200,6 +206,7 @@ private:
     int mRowHeight = 22;
     int mIndentation = 16;
     SelectionMode mSelectionMode = SelectionMode::Single;
+    bool mSelectionClearable = true;
     QColor mTextColor;
     std::vector<Expansion> mExpansions;
     int mSelectedCount = 0;

@@ -284,6 +284,43 @@ private slots:
         window->HomeSearch1()->setSearchText(QString());
     }
 
+    // A page chosen in the tree, then its selection emptied with the mouse: the home page and
+    // its search box come back, the only way there before a first search.
+    void emptyingTheTreeSelectionShowsHome_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onTheRow"); // on the selected row, or below the last row
+        QTest::newRow("click below the last row") << int(Qt::NoModifier) << false;
+        QTest::newRow("ctrl+click below the last row") << int(Qt::ControlModifier) << false;
+        QTest::newRow("ctrl+click on the selected row") << int(Qt::ControlModifier) << true;
+    }
+    void emptyingTheTreeSelectionShowsHome() {
+        QFETCH(int, modifiers);
+        QFETCH(bool, onTheRow);
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        const int reference = rowOf(*list, QStringLiteral("Reference"));
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(reference).center());
+        QVERIFY(QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000));
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->lastSelected, item(window, 1));
+        QVERIFY(!window->HomeSearch1()->isVisible());
+
+        QSignalSpy changed(list, &platform::RowList::selectionChanged);
+        const QPoint point = onTheRow ? list->rowRect(reference).center()
+                                      : QPoint(100, list->rowRect(list->lastRowIndex()).bottom() + 40);
+        QVERIFY(point.y() < list->viewport()->height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers), point);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(list->selectedRowIndex(), -1);
+        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QTRY_VERIFY(window->HomeSearch1()->isVisible());
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
+        QVERIFY(!window->lastSelected);
+        QVERIFY(!window->buttonPrint()->isVisible());
+    }
+
     void aSecondChoiceDuringASwitchIsWhatStays() {
         QVERIFY(waitForTree(window));
         const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);

@@ -298,6 +298,27 @@ private slots:
         QCOMPARE(window->lastSelected, buttons);
     }
 
+    // The tree's selection may be emptied with the mouse; a chosen result may not.
+    void aClickBesideTheResultsKeepsTheChosenOne() {
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        platform::RowList *list = window->listSearchResults();
+        QCOMPARE(list->rowCount(), 2);
+        {
+            const QSignalBlocker quiet(list); // chosen without opening it, so the results stay shown
+            list->setSelectedRowIndex(0);
+        }
+        QSignalSpy changed(list, &platform::RowList::selectionChanged);
+        const QPoint below(100, list->rowRect(list->lastRowIndex()).bottom() + 40);
+        QVERIFY(below.y() < list->viewport()->height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, below);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->rowRect(0).center());
+        QCOMPARE(list->selectedRows(), QList<int>{0});
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+    }
+
     void aSearchTextThatLooksLikeMarkupStaysText() {
         typeAndEnter(nastyText);
         QVERIFY(waitForResults());

@@ -428,6 +428,53 @@ private slots:
         QTRY_COMPARE(list->scrollPosition(), 0);
     }
 
+    // Rows 0 and 1 are products; `selected` are chosen by clicks (Ctrl for the later ones) first.
+    void aClickBelowTheRowsEmptiesTheSelection_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("button"); // Qt::MouseButton
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("at"); // a row, or -1 for below the last row
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("left click below")
+            << QList<int>{1} << int(Qt::LeftButton) << int(Qt::NoModifier) << -1 << QList<int>{};
+        QTest::newRow("left click below two rows")
+            << QList<int>{0, 1} << int(Qt::LeftButton) << int(Qt::NoModifier) << -1 << QList<int>{};
+        QTest::newRow("right click below")
+            << QList<int>{1} << int(Qt::RightButton) << int(Qt::NoModifier) << -1 << QList<int>{1};
+        QTest::newRow("ctrl+click on the selected row")
+            << QList<int>{1} << int(Qt::LeftButton) << int(Qt::ControlModifier) << 1 << QList<int>{};
+    }
+    void aClickBelowTheRowsEmptiesTheSelection() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(int, at);
+        QFETCH(QList<int>, after);
+        auto window = openWindow();
+        QVERIFY(window);
+        platform::RowList *list = window->versionList();
+        QCOMPARE(list->rowCount(), 2);
+        for (int i = 0; i < selected.size(); ++i) {
+            clickRow(*window, selected[i], Qt::LeftButton, i > 0 ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        QCOMPARE(list->selectedRows(), selected);
+        QVERIFY(window->continueButton()->isEnabled());
+        QStringList items;
+        const auto menuWatch = whenMenuAppears(&items, QString());
+        if (at < 0) {
+            const QPoint below(100, list->rowRect(list->lastRowIndex()).bottom() + 60);
+            QCOMPARE(list->rowFromPoint(below), -1);
+            QTest::mouseClick(list->viewport(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
+                              below);
+        } else {
+            clickRow(*window, at, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
+        }
+        QTest::qWait(50);
+        QVERIFY(items.isEmpty()); // no menu
+        QCOMPARE(list->selectedRows(), after);
+        QCOMPARE(window->continueButton()->isEnabled(), !after.isEmpty());
+    }
+
     // Collapsing a product takes its selected version rows with it, and Continue goes with them.
     void collapsingDropsTheSelectionAndContinue() {
         auto window = openWindow();

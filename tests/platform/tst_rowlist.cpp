@@ -448,11 +448,94 @@ private slots:
         QCOMPARE(doubled.first().first().toInt(), 1);
         QCOMPARE(list.selectedRowIndex(), 1);
 
-        // Below the last row: nothing selected, nothing reported.
+        // Below the last row: nothing selected, no double press reported.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 250));
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 250));
-        QCOMPARE(list.selectedRowIndex(), 1);
+        QCOMPARE(list.selectedRowIndex(), -1);
         QCOMPARE(doubled.count(), 1);
+    }
+
+    // Rows 0..4 of 30 px in a 300 px list: "below" presses at y = 250, "row N" on row N.
+    void userEmptiesTheSelection_data() {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<bool>("clearable");
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("button"); // Qt::MouseButton
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("at"); // a row, or -1 for below the last row
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<int>("reports");
+        const int left = Qt::LeftButton;
+        const int right = Qt::RightButton;
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const QList<int> empty;
+        QTest::newRow("single: click below")
+            << false << true << QList<int>{2} << left << none << -1 << empty << 1;
+        QTest::newRow("single: ctrl+click below")
+            << false << true << QList<int>{2} << left << ctrl << -1 << empty << 1;
+        QTest::newRow("single: ctrl+click on the selected row")
+            << false << true << QList<int>{2} << left << ctrl << 2 << empty << 1;
+        QTest::newRow("single: ctrl+click on another row")
+            << false << true << QList<int>{2} << left << ctrl << 3 << QList<int>{3} << 1;
+        QTest::newRow("single: plain click on the selected row")
+            << false << true << QList<int>{2} << left << none << 2 << QList<int>{2} << 0;
+        QTest::newRow("single: right click below")
+            << false << true << QList<int>{2} << right << none << -1 << QList<int>{2} << 0;
+        QTest::newRow("single: click below, nothing selected")
+            << false << true << empty << left << none << -1 << empty << 0;
+        QTest::newRow("multiple: click below")
+            << true << true << QList<int>{1, 3} << left << none << -1 << empty << 1;
+        QTest::newRow("multiple: right click below")
+            << true << true << QList<int>{1, 3} << right << none << -1 << QList<int>{1, 3} << 0;
+        QTest::newRow("multiple: ctrl+click on a selected row")
+            << true << true << QList<int>{1, 3} << left << ctrl << 3 << QList<int>{1} << 1;
+        QTest::newRow("kept: click below")
+            << false << false << QList<int>{2} << left << none << -1 << QList<int>{2} << 0;
+        QTest::newRow("kept: ctrl+click on the selected row")
+            << false << false << QList<int>{2} << left << ctrl << 2 << QList<int>{2} << 0;
+        QTest::newRow("kept: ctrl+click on another row")
+            << false << false << QList<int>{2} << left << ctrl << 4 << QList<int>{4} << 1;
+        QTest::newRow("kept, multiple: click below")
+            << true << false << QList<int>{1, 3} << left << none << -1 << QList<int>{1, 3} << 0;
+    }
+    void userEmptiesTheSelection() {
+        QFETCH(bool, multiple);
+        QFETCH(bool, clearable);
+        QFETCH(QList<int>, before);
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(int, at);
+        QFETCH(QList<int>, after);
+        QFETCH(int, reports);
+        RowList list;
+        list.resize(300, 300);
+        list.setRowHeight(30);
+        if (multiple) {
+            list.setSelectionMode(RowList::SelectionMode::Multiple);
+        }
+        QVERIFY(list.selectionClearable());
+        list.setSelectionClearable(clearable);
+        for (int i = 0; i < 5; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int row : before) {
+            list.setRowSelected(row, true);
+        }
+        QCOMPARE(list.selectedRows(), before);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        const QPoint point = at < 0 ? QPoint(100, 250) : centreOf(list, at);
+        QCOMPARE(list.rowFromPoint(point), at);
+        QTest::mouseClick(list.viewport(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), point);
+        QCOMPARE(list.selectedRows(), after);
+        QCOMPARE(changed.count(), reports);
+        QCOMPARE(list.selectedRowIndex(), after.isEmpty() ? -1 : after.first());
+        if (after.isEmpty()) {
+            QTest::keyClick(&list, Qt::Key_Down); // the keys start again from the top
+            QCOMPARE(list.selectedRows(), QList<int>{0});
+        }
     }
 
     void mouseHookConsumesThePress() {
@@ -519,6 +602,86 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Up);
         QCOMPARE(list.selectedRowIndex(), 0);
         QCOMPARE(changed.count(), 6); // down, down, down, left, end, home
+    }
+
+    // 40 rows of 20 px; the list is tall enough for `inView` whole rows and `extra` pixels more,
+    // a part of one more row. Before the key, `start` is selected (-1: none) and scrolled into view
+    // from the top, so it sits at the bottom when it is below the first page.
+    void pageKeysMoveByAPage_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("inView");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("top"); // the scroll position after the key
+        QTest::addColumn<int>("reports");
+        const int up = Qt::Key_PageUp;
+        const int down = Qt::Key_PageDown;
+        // A page is one row less than the rows in view, so the row left behind stays in sight.
+        QTest::newRow("down from the first row") << 0 << 10 << 0 << down << 9 << 0 << 1;
+        QTest::newRow("down twice over") << 9 << 10 << 0 << down << 18 << 9 << 1;
+        QTest::newRow("down from the middle") << 20 << 10 << 0 << down << 29 << 20 << 1;
+        QTest::newRow("down near the end stops at the last row") << 35 << 10 << 0 << down << 39 << 30 << 1;
+        QTest::newRow("down at the last row") << 39 << 10 << 0 << down << 39 << 30 << 0;
+        QTest::newRow("up from the middle") << 20 << 10 << 0 << up << 11 << 11 << 1;
+        QTest::newRow("up near the start stops at the first row") << 5 << 10 << 0 << up << 0 << 0 << 1;
+        QTest::newRow("up at the first row") << 0 << 10 << 0 << up << 0 << 0 << 0;
+        QTest::newRow("up from the last row") << 39 << 10 << 0 << up << 30 << 30 << 1;
+        QTest::newRow("down, a part row not counted") << 0 << 4 << 10 << down << 3 << 0 << 1;
+        QTest::newRow("up, a part row not counted") << 20 << 4 << 10 << up << 17 << 17 << 1;
+        QTest::newRow("down, two rows in view") << 6 << 2 << 0 << down << 7 << 6 << 1;
+        QTest::newRow("down, one row in view") << 6 << 1 << 0 << down << 7 << 7 << 1;
+        QTest::newRow("up, one row in view") << 6 << 1 << 0 << up << 5 << 5 << 1;
+        QTest::newRow("down, nothing selected") << -1 << 10 << 0 << down << 0 << 0 << 1;
+        QTest::newRow("up, nothing selected") << -1 << 10 << 0 << up << 0 << 0 << 1;
+    }
+    void pageKeysMoveByAPage() {
+        QFETCH(int, start);
+        QFETCH(int, inView);
+        QFETCH(int, extra);
+        QFETCH(int, key);
+        QFETCH(int, selected);
+        QFETCH(int, top);
+        QFETCH(int, reports);
+        RowList list;
+        list.setRowHeight(20);
+        list.resize(200, inView * 20 + extra);
+        for (int i = 0; i < 40; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.viewport()->height(), inView * 20 + extra);
+        list.setSelectedRowIndex(start);
+        list.ensureRowVisible(start);
+        QCOMPARE(list.scrollPosition(), std::max(0, start - inView + 1));
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(list.selectedRows(), QList<int>{selected});
+        QCOMPARE(list.scrollPosition(), top);
+        QCOMPARE(changed.count(), reports);
+        QTest::keyClick(&list, Qt::Key_Down); // the keys go on from the row reached
+        QCOMPARE(list.selectedRowIndex(), std::min(selected + 1, 39));
+    }
+
+    void shiftPageKeysExtendAMultipleSelection() {
+        RowList list;
+        list.setRowHeight(20);
+        list.resize(200, 5 * 20);
+        list.setSelectionMode(RowList::SelectionMode::Multiple);
+        for (int i = 0; i < 20; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setSelectedRowIndex(6);
+        QTest::keyClick(&list, Qt::Key_PageDown, Qt::ShiftModifier);
+        QCOMPARE(list.selectedRows(), (QList<int>{6, 7, 8, 9, 10}));
+        QTest::keyClick(&list, Qt::Key_PageUp, Qt::ShiftModifier);
+        QTest::keyClick(&list, Qt::Key_PageUp, Qt::ShiftModifier);
+        QCOMPARE(list.selectedRows(), (QList<int>{2, 3, 4, 5, 6}));
+        QTest::keyClick(&list, Qt::Key_PageDown);
+        QCOMPARE(list.selectedRows(), QList<int>{6});
     }
 
     void shiftKeysExtendAMultipleSelection() {
