@@ -7,7 +7,7 @@ packages=(
   qt6-webchannel-dev qt6-svg-dev libqt6sql6-sqlite libqt6svg6
   libgl-dev libxkbcommon-dev
   libzip-dev nlohmann-json3-dev libsqlite3-dev
-  xvfb xauth openssl x11-utils
+  xvfb xauth openssl x11-utils dbus-daemon
   python3 zip unzip
 )
 missing=()

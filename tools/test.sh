@@ -30,22 +30,30 @@ on_display() {
   fi
 }
 
-# Tests that cannot run under the sanitizers, as a ctest name pattern; none so far.
-asan_excluded=""
-
+# Each pass gets a session bus of its own: without one Qt's accessibility bridge, asked from a
+# window's geometry change, can wait for ever in its connection to the bus.
 status=0
-on_display ctest --test-dir build-tests --output-on-failure --parallel "$jobs" || status=1
+on_display dbus-run-session -- ctest --test-dir build-tests --output-on-failure --parallel "$jobs" || status=1
 
-# detect_leaks=0: the leak reports at exit all come from Qt, Chromium, D-Bus and fontconfig
-# allocations (many from plugins already unloaded, so no frames name them).
+# Leak checking is off for the programs that start Qt WebEngine: the reports at their exit all
+# come from Chromium, Qt, D-Bus and fontconfig allocations (many from plugins already unloaded, so
+# no frames name them). A program that starts the engine goes on this list.
+engine_pattern="^(tst_morvantamaterialiconsbutton_controls|tst_morvantamaterialiconsbutton_hidpi_controls"
+engine_pattern+="|tst_iconsets_controls_icons|tst_morvantasvg_controls_icons|tst_homesearch_browser"
+engine_pattern+="|tst_viewerpage_browser|tst_windowmain_browser|tst_windowsearch_browser"
+engine_pattern+="|tst_updaterwindow_updater|tst_updatestartup_updater|tst_endtoend_app)\$"
+
 # new_delete_type_mismatch=0: Chromium inside Qt WebEngine frees objects through a base type
 # without a virtual destructor in its own code, which the sized delete check reports.
-asan_env=(ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0"
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
-asan_ctest=(ctest --test-dir build-asan --output-on-failure --parallel "$jobs")
-if [ -n "$asan_excluded" ]; then
-  asan_ctest+=(-E "$asan_excluded")
-fi
-on_display env "${asan_env[@]}" "${asan_ctest[@]}" || status=1
+asan_run() {
+  on_display dbus-run-session -- env "$@" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "${ctest_args[@]}"
+}
+# Every other program must end without a leak. It draws without OpenGL: Mesa's driver, unloaded at
+# exit, leaves an allocation that no frame names.
+ctest_args=(-E "$engine_pattern")
+asan_run ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0" QT_XCB_GL_INTEGRATION=none || status=1
+ctest_args=(-R "$engine_pattern")
+asan_run ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0" || status=1
 
 exit "$status"

@@ -63,6 +63,23 @@ private slots:
         mServer.setRoute(QStringLiteral("/dl/charts-1.zip"), archive);
     }
 
+    void init() {
+        // The later case starts from the database the first one downloads; run alone, the
+        // database is put in place and the program opened here.
+        if (App::instance()->databaseWindow() ||
+            QByteArray(QTest::currentTestFunction()) == "downloadsAndOpensAMissingDatabase") {
+            return;
+        }
+        const QDir folder(windowDatabases::defaultVersionsFolder());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QFile file(folder.filePath(QStringLiteral("charts-1.sqlite")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(documentationDatabase()) > 0);
+        file.close();
+        App::instance()->Event_Opening();
+        QVERIFY(App::instance()->databaseWindow());
+    }
+
     void downloadsAndOpensAMissingDatabase() {
         cvxtest::MessageBoxCatcher boxes;
         App::instance()->Event_Opening();

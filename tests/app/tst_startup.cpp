@@ -49,6 +49,16 @@ private slots:
         mServer.setRoute(QStringLiteral("/updater/docsviewer/databases/releases.json"), 200, "[]");
     }
 
+    void init() {
+        // The later cases work on the manager the first one opens; run alone, they open it here.
+        if (!App::instance()->databaseWindow() &&
+            QByteArray(QTest::currentTestFunction()) != "newerBuildShowsTheUpdateWindowBeforeTheManager") {
+            mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(32));
+            App::instance()->Event_Opening();
+            QVERIFY(App::instance()->databaseWindow());
+        }
+    }
+
     void newerBuildShowsTheUpdateWindowBeforeTheManager() {
         mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(33));
         bool updateWindowFirst = false;

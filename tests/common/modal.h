@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,11 +38,25 @@ private:
     QPointer<QMessageBox> mLast;
 };
 
-// Runs `inspect` on the first modal widget that appears, then closes it.
+// Which test function and data row runs now; a watch belongs to the one that started it.
+inline QByteArray currentTestName() {
+    const char *function = QTest::currentTestFunction();
+    const char *tag = QTest::currentDataTag();
+    return QByteArray(function ? function : "") + '/' + (tag ? tag : "");
+}
+
+// Runs `inspect` on the first modal widget that appears, then closes it. The watch ends with the
+// test that started it: one that saw no modal must not call into a later test with dead captures.
 inline void whenModalAppears(std::function<void(QWidget *)> inspect) {
-    auto *timer = new QTimer;
+    // The application owns it, so a watch still waiting when the program ends is freed.
+    auto *timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
+    QObject::connect(timer, &QTimer::timeout, [timer, inspect, owner = currentTestName()] {
+        if (currentTestName() != owner) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         if (QWidget *modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();

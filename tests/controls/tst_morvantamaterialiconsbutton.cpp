@@ -85,6 +85,13 @@ class MorvantaMaterialIconsButtonTest : public QObject {
 
 private slots:
     void initTestCase() { MI::UseTable(kTable); }
+    void init() {
+        // Every case after the first icon one finds the rasteriser started, also when it runs alone.
+        const QByteArray name = QTest::currentTestFunction();
+        if (name != "newButtonDefaults" && name != "iconAppearsOnceTheRasteriserIsReady") {
+            MorvantaSVG::Initialize();
+        }
+    }
     void cleanup() { window.reset(); }
 
     void newButtonDefaults() {

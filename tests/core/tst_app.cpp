@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -97,6 +98,19 @@ private slots:
     void init() {
         mLog = Log();
         app()->setServices(fakeServices(mLog));
+        // These cases work on the opened program with its manager; run alone, they open it here.
+        static const QSet<QByteArray> onTheOpenedProgram{"applicationFolderHoldsTheSettingsFile",
+                                                         "failedStartupCheckIsLoggedAndTheManagerOpens",
+                                                         "fileNewShowsTheOneManagerAgain",
+                                                         "ctrlNOnAWindowRunsFileNew",
+                                                         "menuUpdateRunsANonSilentCheck",
+                                                         "activationRule",
+                                                         "cancelClosingClosesTheManagerAndNeverRefuses",
+                                                         "quitClosesTheManagerAndEndsTheRun"};
+        if (!app()->databaseWindow() && onTheOpenedProgram.contains(QTest::currentTestFunction())) {
+            app()->Event_Opening();
+            mLog = Log();
+        }
     }
 
     void versionData() {

@@ -81,6 +81,14 @@ QByteArray jsonString(const char *text) {
 class IconSetsTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() {
+        // Every case but the first needs the rasteriser ready, also when it runs alone.
+        if (QByteArray(QTest::currentTestFunction()) != "beforeTheRasteriserIsReady") {
+            MorvantaSVG::Initialize();
+            QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 20000);
+        }
+    }
+
     void beforeTheRasteriserIsReady() {
         QVERIFY(!MorvantaSVG::IsInitialized());
         QVERIFY(FA::Render(FA::IconTypes::Solid, QStringLiteral("folder"), std::nullopt, 24, 24).isNull());

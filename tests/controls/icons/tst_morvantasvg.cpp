@@ -14,8 +14,8 @@
 #include <csignal>
 #include <sys/types.h>
 
-// One renderer serves the whole process, so the cases run in declaration order: the first ones
-// see the renderer before it is ready.
+// One renderer serves the whole process: the first cases see it before it is ready, the others
+// start it from init() when it is not running yet.
 class MorvantaSVGTest : public QObject {
     Q_OBJECT
 private:
@@ -85,6 +85,18 @@ private:
     }
 
 private slots:
+    void init() {
+        // The first cases watch the renderer start; every later one needs it ready, also when it
+        // runs alone.
+        const QByteArray name = QTest::currentTestFunction();
+        if (name == "renderFirstGivesNoneAndStartsTheRenderer" ||
+            name == "queuedCallbacksRunOnceInOrderWhenReady" || name == "hiddenWindowLeft") {
+            return;
+        }
+        MorvantaSVG::Initialize();
+        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
+    }
+
     void renderFirstGivesNoneAndStartsTheRenderer() {
         mWindowsBefore = platform::WindowRegistry::instance().openWindowCount();
         QVERIFY(!MorvantaSVG::IsInitialized());

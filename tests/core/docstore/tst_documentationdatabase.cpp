@@ -137,6 +137,8 @@ QString referenceShape(const QString &path) {
 struct DirectLoad {
     bool scans = false;
     QString shape;
+    // Why the connection did not close; SQLite refuses while a statement of the loader lives.
+    QString closeError;
 };
 
 DirectLoad loadDirectly(const QString &path) {
@@ -146,11 +148,14 @@ DirectLoad loadDirectly(const QString &path) {
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         db.open();
-        std::atomic_bool cancelled{false};
-        DocumentationLoader loader(db, cancelled);
-        result.scans = loader.childQueryScansTable();
-        result.shape = shape(loader.load());
+        {
+            std::atomic_bool cancelled{false};
+            DocumentationLoader loader(db, cancelled);
+            result.scans = loader.childQueryScansTable();
+            result.shape = shape(loader.load());
+        }
         db.close();
+        result.closeError = db.lastError().text();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     return result;
@@ -247,6 +252,7 @@ private slots:
 
         QCOMPARE(referenceShape(path), expected);
         const DirectLoad direct = loadDirectly(path);
+        QCOMPARE(direct.closeError, QString());
         QCOMPARE(direct.scans, scans);
         QCOMPARE(direct.shape, expected);
 
@@ -443,6 +449,7 @@ private slots:
                                            {10, "other", QStringLiteral("five")}});
         QCOMPARE(referenceShape(path), expected);
         const DirectLoad direct = loadDirectly(path);
+        QCOMPARE(direct.closeError, QString());
         QCOMPARE(direct.scans, !indexed);
         QCOMPARE(direct.shape, expected);
         const Outcome outcome = loadStore(path);
