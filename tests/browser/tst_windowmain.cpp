@@ -3,6 +3,7 @@
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
+#include "browser/pagefile.h"
 #include "browser/pagescript.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -383,6 +385,43 @@ private slots:
         QVERIFY(loaded.wait(10000));
         QVERIFY(window->scrollTarget.isEmpty());
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls"));
+    }
+
+    void aPageChosenAnewOpensAtItsTop_data() {
+        QTest::addColumn<bool>("samePage");
+        QTest::newRow("another page") << false;
+        QTest::newRow("the same page from its section row") << true;
+    }
+    void aPageChosenAnewOpensAtItsTop() {
+        QFETCH(bool, samePage);
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        QVERIFY(show(window, item(window, 1))); // Reference
+        const QUrl before = window->viewerPage()->url();
+        // Scrolled down to its last section, whose row the tree then selects.
+        evaluate(*window, QStringLiteral("document.getElementById('properties').scrollIntoView();"));
+        QTRY_VERIFY_WITH_TIMEOUT(list->selectedRowIndex() >= 0 &&
+                                     list->cellText(list->selectedRowIndex(), 0) ==
+                                         QLatin1String("Properties"),
+                                 10000);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        if (samePage) {
+            QVERIFY(window->listCategories_KeyDown(Qt::Key_Left)); // the page's own row: loaded anew
+        } else {
+            list->setRowExpanded(rowOf(*list, QStringLiteral("Guides")), true);
+            list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Controls")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QTest::qWait(200); // where a restored offset would have been reported
+        QCOMPARE(evaluate(*window, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+        // A new address each time, in the page folder, so relative addresses resolve there.
+        const QUrl after = window->viewerPage()->url();
+        QVERIFY2(after != before, qPrintable(after.toString()));
+        QCOMPARE(QFileInfo(after.toLocalFile()).absolutePath(),
+                 QFileInfo(browser::PageFile::pageFolder()).absoluteFilePath());
+        QCOMPARE(list->selectedRowIndex(),
+                 rowOf(*list, samePage ? QStringLiteral("Reference") : QStringLiteral("Controls")));
     }
 
     void theShownPageAppearsAgainFromTheResults() {
