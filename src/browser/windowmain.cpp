@@ -50,6 +50,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWindowStateChangeEvent>
 
 namespace browser {
@@ -263,10 +264,8 @@ void windowMain::CreateControls() {
     mViewer->setPage(mViewerPage);
     connect(mViewerPage, &ViewerPage::javaScriptRequest, this,
             [this](const QString &name, const QVariantList &args) { viewer_JavaScriptRequest(name, args); });
-    connect(mViewerPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        viewer_DocumentComplete();
-        emit documentLoaded(ok);
-    });
+    connect(mViewerPage, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) { onViewerLoadingChanged(info); });
     mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // 10: the instructions.
@@ -967,11 +966,12 @@ void windowMain::listCategories_SelectionChanged() {
             return;
         }
         const bool pageShown = page && page == lastSelected && mPages->currentIndex() == pageDocument;
-        if (pageShown) {
+        if (pageShown && mLoadingPage.isEmpty()) {
             // No load follows: scroll now and leave nothing pending for the next page.
             scrollTarget.clear();
             runPageScript(PageAssembler::scrollToSectionScript(section->id));
         } else {
+            // The page is loading or about to: its completed load scrolls there.
             scrollTarget = section->id;
             selectParent(page);
         }
@@ -1085,9 +1085,24 @@ void windowMain::selectItem(const QString &sectionId) {
 
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(colorMode, platform::DarkMode::isDark());
-    mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
+    mLoadingPage = mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
     mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);
+}
+
+void windowMain::onViewerLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        return;
+    }
+    if (!mLoadingPage.isEmpty()) {
+        if (info.url() != mLoadingPage) {
+            // A load that a newer page replaced: what waits for a completed load waits for that one.
+            return;
+        }
+        mLoadingPage.clear();
+    }
+    viewer_DocumentComplete();
+    emit documentLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
 }
 
 void windowMain::viewer_DocumentComplete() {

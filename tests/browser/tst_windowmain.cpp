@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 
 using browser::NavigationTarget;
 using browser::TreeRows;
@@ -422,6 +423,63 @@ private slots:
                  QFileInfo(browser::PageFile::pageFolder()).absoluteFilePath());
         QCOMPARE(list->selectedRowIndex(),
                  rowOf(*list, samePage ? QStringLiteral("Reference") : QStringLiteral("Controls")));
+    }
+
+    void aSectionChosenWhileItsPageLoadsIsReached_data() {
+        QTest::addColumn<bool>("lateFailure");
+        QTest::newRow("chosen while its page loads") << false;
+        QTest::newRow("a replaced load's failure reported meanwhile") << true;
+    }
+    void aSectionChosenWhileItsPageLoadsIsReached() {
+        QFETCH(bool, lateFailure);
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        const DocumentationObjectPtr reference = item(window, 1);
+        std::optional<QWebEngineLoadingInfo> failed;
+        if (lateFailure) {
+            // A real failed load, for the engine to report again once a newer page has replaced it.
+            const QMetaObject::Connection watch =
+                connect(window->viewerPage(), &QWebEnginePage::loadingChanged, window,
+                        [&](const QWebEngineLoadingInfo &info) {
+                            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+                                failed = info;
+                            }
+                        });
+            window->viewerPage()->load(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.html"))));
+            const bool seen = QTest::qWaitFor([&] { return failed.has_value(); }, 10000);
+            disconnect(watch);
+            QVERIFY(seen);
+        }
+        QVERIFY(show(window, item(window, 0)->Children.at(0))); // Controls
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        const int properties = rowOf(*list, QStringLiteral("Properties"));
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        bool acted = false;
+        bool stillLoading = false;
+        // Right after its page's load has started, the section is chosen, or the earlier failure
+        // is reported while the page that the chosen section started is loading.
+        const QMetaObject::Connection started = connect(
+            window->viewerPage(), &QWebEnginePage::loadStarted, window,
+            [&] {
+                acted = true;
+                stillLoading = loaded.count() == 0;
+                if (lateFailure) {
+                    emit window->viewerPage()->loadingChanged(*failed);
+                } else {
+                    list->setSelectedRowIndex(properties);
+                }
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        list->setSelectedRowIndex(lateFailure ? properties : rowOf(*list, QStringLiteral("Reference")));
+        const bool didAct = QTest::qWaitFor([&] { return acted; }, 10000);
+        disconnect(started);
+        QVERIFY(didAct);
+        QVERIFY(stillLoading);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QCOMPARE(window->lastSelected, reference);
+        QVERIFY(window->scrollTarget.isEmpty());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
+        QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
     }
 
     void theShownPageAppearsAgainFromTheResults() {
