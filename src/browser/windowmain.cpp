@@ -772,8 +772,9 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
     if (row < 0 || row > list.lastRowIndex()) {
         return false;
     }
-    if ((iconFolderLight.isNull() || iconItemDark.isNull()) && MorvantaSVG::IsInitialized() &&
-        !mIconsPending) {
+    const bool iconMissing = iconFolderLight.isNull() || iconFolderDark.isNull() || iconItemLight.isNull() ||
+                             iconItemDark.isNull();
+    if (iconMissing && MorvantaSVG::IsInitialized() && !mIconsPending) {
         // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
         mIconsPending = true;
         platform::callLater(0, this, [this] {

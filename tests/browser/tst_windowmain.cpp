@@ -212,6 +212,30 @@ private slots:
         QVERIFY(white);
     }
 
+    void aMissingTreeIconIsRenderedAtALaterPaint_data() {
+        QTest::addColumn<QString>("icon");
+        for (const char *name : {"iconFolderLight", "iconFolderDark", "iconItemLight", "iconItemDark"}) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+    void aMissingTreeIconIsRenderedAtALaterPaint() {
+        QFETCH(QString, icon);
+        const QMap<QString, QImage windowMain::*> icons{{"iconFolderLight", &windowMain::iconFolderLight},
+                                                        {"iconFolderDark", &windowMain::iconFolderDark},
+                                                        {"iconItemLight", &windowMain::iconItemLight},
+                                                        {"iconItemDark", &windowMain::iconItemDark}};
+        QVERIFY(waitForTree(window));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::none_of(icons.begin(), icons.end(),
+                         [this](QImage windowMain::*each) { return (window->*each).isNull(); }),
+            10000);
+        QImage windowMain::*missing = icons.value(icon);
+        window->*missing = QImage(); // as when the renderer failed it once
+        window->listCategories()->viewport()->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!(window->*missing).isNull(), 5000);
+        QCOMPARE((window->*missing).size(), QSize(24, 24));
+    }
+
     void keys() {
         QVERIFY(waitForTree(window));
         platform::RowList *list = window->listCategories();
