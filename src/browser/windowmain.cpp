@@ -51,6 +51,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace browser {
@@ -374,7 +375,8 @@ void windowMain::Event_Opening() {
             mListSearchResults->viewport()->update();
         }
     });
-    isReadyForBounds = true;
+    // Start-up goes on into the first showing, whose moves and resizes store nothing either:
+    // bounds are stored once the window is on the screen (see setVisible).
 }
 
 void windowMain::applyBoundsFromSettings() {
@@ -440,6 +442,9 @@ void windowMain::setVisible(bool visible) {
     ++mShowing;
     QMainWindow::setVisible(visible);
     --mShowing;
+    if (visible && !isReadyForBounds && !mClosed && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+    }
     if (mShowing == 0 && mPendingFailure) {
         const QString message = *mPendingFailure;
         mPendingFailure.reset();
@@ -589,6 +594,12 @@ void windowMain::moveEvent(QMoveEvent *event) {
 }
 
 bool windowMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // The window system places and sizes a new window before it first shows it; what it still
+        // has queued then belongs to the showing too.
+        windowHandle()->removeEventFilter(this);
+        platform::callLater(0, this, [this] { isReadyForBounds = !mClosed; });
+    }
     if (watched == mClient) {
         if (event->type() == QEvent::Paint) {
             QPainter g(mClient);

@@ -108,6 +108,7 @@ public:
     bool ignoreSelection = false;
     bool isMaximized = false;
     bool isMinimized = false;
+    // False until start-up, the first showing included, is over: until then nothing is stored.
     bool isReadyForBounds = false;
     // The page last put into the viewer that still counts as shown; null for none.
     core::DocumentationObjectPtr lastSelected;

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -71,13 +73,19 @@ class TestWindowMain : public QObject {
     std::unique_ptr<SettingsKit> store;
     QPointer<windowMain> window;
 
+    // Shows a new window and waits until its start-up, its first showing included, is over.
     windowMain *open(const QString &path) {
         auto *made = new windowMain(path);
         made->show();
-        if (!QTest::qWaitForWindowExposed(made)) {
+        if (!QTest::qWaitForWindowExposed(made) ||
+            !QTest::qWaitFor([made] { return made->isReadyForBounds; })) {
             return nullptr;
         }
         return made;
+    }
+
+    QString storedBounds() const {
+        return store->Lookup(QStringLiteral("windowMain.bounds"), QString()).toString();
     }
 
     bool waitForTree(windowMain *w) {
@@ -730,6 +738,64 @@ private slots:
             store->Lookup(QStringLiteral("windowMain.bounds"), QString()).toString());
         QVERIFY(stored.width && *stored.width >= 950);
         QVERIFY(!stored.maximized);
+    }
+
+    void showingAWindowStoresNoBounds_data() {
+        QTest::addColumn<QString>("stored"); // null: no bounds stored
+        QTest::newRow("none stored") << QString();
+        QTest::newRow("below the minimum") << R"({"width":500,"height":300})";
+        QTest::newRow("maximized") << R"({"left":40,"top":30,"width":1000,"height":700,"maximized":true})";
+    }
+    void showingAWindowStoresNoBounds() {
+        QFETCH(QString, stored);
+        window->close();
+        QTRY_VERIFY(!window);
+        const QString key = QStringLiteral("windowMain.bounds");
+        if (stored.isNull()) {
+            store->RemoveKey(key);
+        } else {
+            store->Value(key, stored);
+        }
+        window = open(standardPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        QTest::qWait(200);
+        QCOMPARE(store->HasKey(key), !stored.isNull());
+        if (!stored.isNull()) {
+            QCOMPARE(storedBounds(), stored);
+        }
+        // The user's own move is stored.
+        window->move(window->pos() + QPoint(12, 8));
+        QTRY_VERIFY(store->HasKey(key) && storedBounds() != stored);
+        QTRY_COMPARE(browser::WindowBounds::parse(storedBounds()).left.value_or(-1),
+                     window->geometry().left());
+    }
+
+    void aMaximizedWindowIsStoredAndReopenedMaximized_data() {
+        QTest::addColumn<bool>("restoredAfter");
+        QTest::newRow("maximized") << false;
+        QTest::newRow("maximized, then restored") << true;
+    }
+    void aMaximizedWindowIsStoredAndReopenedMaximized() {
+        QFETCH(bool, restoredAfter);
+        QVERIFY(waitForTree(window));
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        QTRY_VERIFY(window->isMaximized);
+        if (restoredAfter) {
+            window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+            QTRY_VERIFY(!window->isMaximized);
+        }
+        const QJsonObject written = QJsonDocument::fromJson(storedBounds().toUtf8()).object();
+        QCOMPARE(written.value(QStringLiteral("maximized")), QJsonValue(!restoredAfter));
+        QCOMPARE(written.value(QStringLiteral("minimized")), QJsonValue(false));
+        window->close();
+        QTRY_VERIFY(!window);
+
+        window = open(standardPath);
+        QVERIFY(window);
+        QCOMPARE(bool(window->windowState() & Qt::WindowMaximized), !restoredAfter);
+        QCOMPARE(window->isMaximized, !restoredAfter);
+        QVERIFY(waitForTree(window));
     }
 
     void anUnreadableSettingsStore() {
