@@ -35,19 +35,19 @@ QString PageFile::ensureIndexFile() {
 }
 
 QUrl PageFile::write(const QByteArray &page) {
-    if (!mFile) {
-        auto file =
-            std::make_unique<QTemporaryFile>(QDir(pageFolder()).filePath(QStringLiteral("page-XXXXXX.html")));
-        if (!file->open()) {
-            throw platform::IOException(QStringLiteral("Unable to create a page file in %1: %2")
-                                            .arg(pageFolder(), file->errorString()));
-        }
-        mFile = std::move(file);
+    // The count keeps a name from coming back within the window even when the random part would.
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir(pageFolder()).filePath(QStringLiteral("page-%1-XXXXXX.html").arg(++mWrites)));
+    if (!file->open()) {
+        throw platform::IOException(
+            QStringLiteral("Unable to create a page file in %1: %2").arg(pageFolder(), file->errorString()));
     }
-    if (!mFile->seek(0) || !mFile->resize(0) || mFile->write(page) != page.size() || !mFile->flush()) {
+    if (file->write(page) != page.size() || !file->flush()) {
         throw platform::IOException(QStringLiteral("Unable to write the page file %1: %2")
-                                        .arg(mFile->fileName(), mFile->errorString()));
+                                        .arg(file->fileName(), file->errorString()));
     }
+    // The previous file goes: its page has been read, or is being replaced by this one.
+    mFile = std::move(file);
     return QUrl::fromLocalFile(mFile->fileName());
 }
 

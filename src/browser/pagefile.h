@@ -13,7 +13,9 @@ namespace browser {
 
 // One window's page file in the page folder of the program's private temporary folder. The
 // viewer loads the assembled page from it, so relative addresses in a page resolve against the
-// page folder and a page has no size limit. The file goes with this object.
+// page folder and a page has no size limit. Every write makes a new file, so every load has an
+// address new to the viewer: the engine takes a second load of the same address for a reload and
+// puts the new page at the old one's scroll position. The file goes with this object.
 class PageFile : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +28,9 @@ public:
     // path. Raises platform::IOException when it cannot be written.
     static QString ensureIndexFile();
 
-    // Writes this window's page file with `page`, replacing what it held, and returns its file
-    // address. The name is unique to this object. Raises platform::IOException on failure.
+    // Writes `page` to a new page file in the page folder, removes the one written before and
+    // returns the new file's address. Raises platform::IOException on failure, and then keeps the
+    // file written before.
     QUrl write(const QByteArray &page);
 
     // The page file's path; empty before the first write.
@@ -35,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryFile> mFile;
+    quint64 mWrites = 0;
 };
 
 } // namespace browser

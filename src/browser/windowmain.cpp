@@ -50,6 +50,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace browser {
@@ -263,10 +265,8 @@ void windowMain::CreateControls() {
     mViewer->setPage(mViewerPage);
     connect(mViewerPage, &ViewerPage::javaScriptRequest, this,
             [this](const QString &name, const QVariantList &args) { viewer_JavaScriptRequest(name, args); });
-    connect(mViewerPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        viewer_DocumentComplete();
-        emit documentLoaded(ok);
-    });
+    connect(mViewerPage, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) { onViewerLoadingChanged(info); });
     mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // 10: the instructions.
@@ -375,7 +375,8 @@ void windowMain::Event_Opening() {
             mListSearchResults->viewport()->update();
         }
     });
-    isReadyForBounds = true;
+    // Start-up goes on into the first showing, whose moves and resizes store nothing either:
+    // bounds are stored once the window is on the screen (see setVisible).
 }
 
 void windowMain::applyBoundsFromSettings() {
@@ -441,6 +442,9 @@ void windowMain::setVisible(bool visible) {
     ++mShowing;
     QMainWindow::setVisible(visible);
     --mShowing;
+    if (visible && !isReadyForBounds && !mClosed && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+    }
     if (mShowing == 0 && mPendingFailure) {
         const QString message = *mPendingFailure;
         mPendingFailure.reset();
@@ -590,6 +594,12 @@ void windowMain::moveEvent(QMoveEvent *event) {
 }
 
 bool windowMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // The window system places and sizes a new window before it first shows it; what it still
+        // has queued then belongs to the showing too.
+        windowHandle()->removeEventFilter(this);
+        platform::callLater(0, this, [this] { isReadyForBounds = !mClosed; });
+    }
     if (watched == mClient) {
         if (event->type() == QEvent::Paint) {
             QPainter g(mClient);
@@ -773,8 +783,9 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
     if (row < 0 || row > list.lastRowIndex()) {
         return false;
     }
-    if ((iconFolderLight.isNull() || iconItemDark.isNull()) && MorvantaSVG::IsInitialized() &&
-        !mIconsPending) {
+    const bool iconMissing = iconFolderLight.isNull() || iconFolderDark.isNull() || iconItemLight.isNull() ||
+                             iconItemDark.isNull();
+    if (iconMissing && MorvantaSVG::IsInitialized() && !mIconsPending) {
         // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
         mIconsPending = true;
         platform::callLater(0, this, [this] {
@@ -967,11 +978,12 @@ void windowMain::listCategories_SelectionChanged() {
             return;
         }
         const bool pageShown = page && page == lastSelected && mPages->currentIndex() == pageDocument;
-        if (pageShown) {
+        if (pageShown && mLoadingPage.isEmpty()) {
             // No load follows: scroll now and leave nothing pending for the next page.
             scrollTarget.clear();
             runPageScript(PageAssembler::scrollToSectionScript(section->id));
         } else {
+            // The page is loading or about to: its completed load scrolls there.
             scrollTarget = section->id;
             selectParent(page);
         }
@@ -1085,9 +1097,24 @@ void windowMain::selectItem(const QString &sectionId) {
 
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(colorMode, platform::DarkMode::isDark());
-    mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
+    mLoadingPage = mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
     mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);
+}
+
+void windowMain::onViewerLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        return;
+    }
+    if (!mLoadingPage.isEmpty()) {
+        if (info.url() != mLoadingPage) {
+            // A load that a newer page replaced: what waits for a completed load waits for that one.
+            return;
+        }
+        mLoadingPage.clear();
+    }
+    viewer_DocumentComplete();
+    emit documentLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
 }
 
 void windowMain::viewer_DocumentComplete() {

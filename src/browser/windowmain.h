@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include <memory>
@@ -21,7 +22,7 @@ class QPrinter;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
-class QUrl;
+class QWebEngineLoadingInfo;
 class SettingsKit;
 
 namespace animation {
@@ -107,6 +108,7 @@ public:
     bool ignoreSelection = false;
     bool isMaximized = false;
     bool isMinimized = false;
+    // False until start-up, the first showing included, is over: until then nothing is stored.
     bool isReadyForBounds = false;
     // The page last put into the viewer that still counts as shown; null for none.
     core::DocumentationObjectPtr lastSelected;
@@ -185,7 +187,8 @@ signals:
     void storeLoaded();
     // The tree of the store is shown (the home page is up).
     void treeShown();
-    // The viewer has finished loading a page (after the pending scroll was sent).
+    // The viewer has finished loading a page (after the pending scroll was sent). A load that a
+    // newer page of the window replaced does not count.
     void documentLoaded(bool ok);
 
 protected:
@@ -206,6 +209,7 @@ private:
     void buttonPrint_Opening();
     void styleHeaderButton(MorvantaMaterialIconsButton *button, const QString &iconName);
     void pages_Opening();
+    void onViewerLoadingChanged(const QWebEngineLoadingInfo &info);
     void applyBoundsFromSettings();
     void createPageFile();
     void stopEverything();
@@ -247,6 +251,8 @@ private:
     // The theme chosen since the page in the viewer was assembled; its load may still be running,
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;
+    // The address of the page put into the viewer last while its load runs; empty otherwise.
+    QUrl mLoadingPage;
     int mShowing = 0;
     std::optional<QString> mPendingFailure;
 };

@@ -16,7 +16,7 @@ private slots:
     void pageFolderIsInsidePrivateFolder();
     void indexFileIsCreatedEmpty();
     void eachWindowHasItsOwnFile();
-    void writeReplacesTheContent();
+    void everyWriteIsANewAddressInThePageFolder();
     void fileGoesWithItsOwner();
 };
 
@@ -61,11 +61,25 @@ void TestPageFile::eachWindowHasItsOwnFile() {
     QCOMPARE(contentOf(second.path()), QByteArray("<p>second</p>"));
 }
 
-void TestPageFile::writeReplacesTheContent() {
+void TestPageFile::everyWriteIsANewAddressInThePageFolder() {
+    // The engine takes a second load of the same address for a reload and keeps the scroll offset.
     PageFile file(nullptr);
-    const QUrl url = file.write(QByteArray(100000, 'x'));
-    QCOMPARE(file.write("<p>short</p>"), url);
-    QCOMPARE(contentOf(file.path()), QByteArray("<p>short</p>"));
+    QList<QUrl> urls;
+    QStringList paths;
+    for (const QByteArray &page :
+         {QByteArray(100000, 'x'), QByteArray("<p>short</p>"), QByteArray("<p>x</p>")}) {
+        const QUrl url = file.write(page);
+        QVERIFY2(!urls.contains(url), qPrintable(url.toString()));
+        QCOMPARE(url.toLocalFile(), file.path());
+        QCOMPARE(QFileInfo(file.path()).absolutePath(), QFileInfo(PageFile::pageFolder()).absoluteFilePath());
+        QCOMPARE(contentOf(file.path()), page);
+        urls << url;
+        paths << file.path();
+    }
+    // Only the last page's file is kept.
+    QVERIFY(!QFileInfo::exists(paths.at(0)));
+    QVERIFY(!QFileInfo::exists(paths.at(1)));
+    QVERIFY(QFileInfo::exists(paths.at(2)));
 }
 
 void TestPageFile::fileGoesWithItsOwner() {

@@ -3,6 +3,7 @@
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
+#include "browser/pagefile.h"
 #include "browser/pagescript.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
@@ -20,7 +21,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -29,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 
 using browser::NavigationTarget;
 using browser::TreeRows;
@@ -68,13 +73,19 @@ class TestWindowMain : public QObject {
     std::unique_ptr<SettingsKit> store;
     QPointer<windowMain> window;
 
+    // Shows a new window and waits until its start-up, its first showing included, is over.
     windowMain *open(const QString &path) {
         auto *made = new windowMain(path);
         made->show();
-        if (!QTest::qWaitForWindowExposed(made)) {
+        if (!QTest::qWaitForWindowExposed(made) ||
+            !QTest::qWaitFor([made] { return made->isReadyForBounds; })) {
             return nullptr;
         }
         return made;
+    }
+
+    QString storedBounds() const {
+        return store->Lookup(QStringLiteral("windowMain.bounds"), QString()).toString();
     }
 
     bool waitForTree(windowMain *w) {
@@ -207,6 +218,30 @@ private slots:
             }
         }
         QVERIFY(white);
+    }
+
+    void aMissingTreeIconIsRenderedAtALaterPaint_data() {
+        QTest::addColumn<QString>("icon");
+        for (const char *name : {"iconFolderLight", "iconFolderDark", "iconItemLight", "iconItemDark"}) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+    void aMissingTreeIconIsRenderedAtALaterPaint() {
+        QFETCH(QString, icon);
+        const QMap<QString, QImage windowMain::*> icons{{"iconFolderLight", &windowMain::iconFolderLight},
+                                                        {"iconFolderDark", &windowMain::iconFolderDark},
+                                                        {"iconItemLight", &windowMain::iconItemLight},
+                                                        {"iconItemDark", &windowMain::iconItemDark}};
+        QVERIFY(waitForTree(window));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::none_of(icons.begin(), icons.end(),
+                         [this](QImage windowMain::*each) { return (window->*each).isNull(); }),
+            10000);
+        QImage windowMain::*missing = icons.value(icon);
+        window->*missing = QImage(); // as when the renderer failed it once
+        window->listCategories()->viewport()->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!(window->*missing).isNull(), 5000);
+        QCOMPARE((window->*missing).size(), QSize(24, 24));
     }
 
     void keys() {
@@ -420,6 +455,100 @@ private slots:
         QVERIFY(loaded.wait(10000));
         QVERIFY(window->scrollTarget.isEmpty());
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls"));
+    }
+
+    void aPageChosenAnewOpensAtItsTop_data() {
+        QTest::addColumn<bool>("samePage");
+        QTest::newRow("another page") << false;
+        QTest::newRow("the same page from its section row") << true;
+    }
+    void aPageChosenAnewOpensAtItsTop() {
+        QFETCH(bool, samePage);
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        QVERIFY(show(window, item(window, 1))); // Reference
+        const QUrl before = window->viewerPage()->url();
+        // Scrolled down to its last section, whose row the tree then selects.
+        evaluate(*window, QStringLiteral("document.getElementById('properties').scrollIntoView();"));
+        QTRY_VERIFY_WITH_TIMEOUT(list->selectedRowIndex() >= 0 &&
+                                     list->cellText(list->selectedRowIndex(), 0) ==
+                                         QLatin1String("Properties"),
+                                 10000);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        if (samePage) {
+            QVERIFY(window->listCategories_KeyDown(Qt::Key_Left)); // the page's own row: loaded anew
+        } else {
+            list->setRowExpanded(rowOf(*list, QStringLiteral("Guides")), true);
+            list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Controls")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QTest::qWait(200); // where a restored offset would have been reported
+        QCOMPARE(evaluate(*window, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+        // A new address each time, in the page folder, so relative addresses resolve there.
+        const QUrl after = window->viewerPage()->url();
+        QVERIFY2(after != before, qPrintable(after.toString()));
+        QCOMPARE(QFileInfo(after.toLocalFile()).absolutePath(),
+                 QFileInfo(browser::PageFile::pageFolder()).absoluteFilePath());
+        QCOMPARE(list->selectedRowIndex(),
+                 rowOf(*list, samePage ? QStringLiteral("Reference") : QStringLiteral("Controls")));
+    }
+
+    void aSectionChosenWhileItsPageLoadsIsReached_data() {
+        QTest::addColumn<bool>("lateFailure");
+        QTest::newRow("chosen while its page loads") << false;
+        QTest::newRow("a replaced load's failure reported meanwhile") << true;
+    }
+    void aSectionChosenWhileItsPageLoadsIsReached() {
+        QFETCH(bool, lateFailure);
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        const DocumentationObjectPtr reference = item(window, 1);
+        std::optional<QWebEngineLoadingInfo> failed;
+        if (lateFailure) {
+            // A real failed load, for the engine to report again once a newer page has replaced it.
+            const QMetaObject::Connection watch =
+                connect(window->viewerPage(), &QWebEnginePage::loadingChanged, window,
+                        [&](const QWebEngineLoadingInfo &info) {
+                            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+                                failed = info;
+                            }
+                        });
+            window->viewerPage()->load(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.html"))));
+            const bool seen = QTest::qWaitFor([&] { return failed.has_value(); }, 10000);
+            disconnect(watch);
+            QVERIFY(seen);
+        }
+        QVERIFY(show(window, item(window, 0)->Children.at(0))); // Controls
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        const int properties = rowOf(*list, QStringLiteral("Properties"));
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        bool acted = false;
+        bool stillLoading = false;
+        // Right after its page's load has started, the section is chosen, or the earlier failure
+        // is reported while the page that the chosen section started is loading.
+        const QMetaObject::Connection started = connect(
+            window->viewerPage(), &QWebEnginePage::loadStarted, window,
+            [&] {
+                acted = true;
+                stillLoading = loaded.count() == 0;
+                if (lateFailure) {
+                    emit window->viewerPage()->loadingChanged(*failed);
+                } else {
+                    list->setSelectedRowIndex(properties);
+                }
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        list->setSelectedRowIndex(lateFailure ? properties : rowOf(*list, QStringLiteral("Reference")));
+        const bool didAct = QTest::qWaitFor([&] { return acted; }, 10000);
+        disconnect(started);
+        QVERIFY(didAct);
+        QVERIFY(stillLoading);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QCOMPARE(window->lastSelected, reference);
+        QVERIFY(window->scrollTarget.isEmpty());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
+        QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
     }
 
     void theShownPageAppearsAgainFromTheResults() {
@@ -646,6 +775,64 @@ private slots:
             store->Lookup(QStringLiteral("windowMain.bounds"), QString()).toString());
         QVERIFY(stored.width && *stored.width >= 950);
         QVERIFY(!stored.maximized);
+    }
+
+    void showingAWindowStoresNoBounds_data() {
+        QTest::addColumn<QString>("stored"); // null: no bounds stored
+        QTest::newRow("none stored") << QString();
+        QTest::newRow("below the minimum") << R"({"width":500,"height":300})";
+        QTest::newRow("maximized") << R"({"left":40,"top":30,"width":1000,"height":700,"maximized":true})";
+    }
+    void showingAWindowStoresNoBounds() {
+        QFETCH(QString, stored);
+        window->close();
+        QTRY_VERIFY(!window);
+        const QString key = QStringLiteral("windowMain.bounds");
+        if (stored.isNull()) {
+            store->RemoveKey(key);
+        } else {
+            store->Value(key, stored);
+        }
+        window = open(standardPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        QTest::qWait(200);
+        QCOMPARE(store->HasKey(key), !stored.isNull());
+        if (!stored.isNull()) {
+            QCOMPARE(storedBounds(), stored);
+        }
+        // The user's own move is stored.
+        window->move(window->pos() + QPoint(12, 8));
+        QTRY_VERIFY(store->HasKey(key) && storedBounds() != stored);
+        QTRY_COMPARE(browser::WindowBounds::parse(storedBounds()).left.value_or(-1),
+                     window->geometry().left());
+    }
+
+    void aMaximizedWindowIsStoredAndReopenedMaximized_data() {
+        QTest::addColumn<bool>("restoredAfter");
+        QTest::newRow("maximized") << false;
+        QTest::newRow("maximized, then restored") << true;
+    }
+    void aMaximizedWindowIsStoredAndReopenedMaximized() {
+        QFETCH(bool, restoredAfter);
+        QVERIFY(waitForTree(window));
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        QTRY_VERIFY(window->isMaximized);
+        if (restoredAfter) {
+            window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+            QTRY_VERIFY(!window->isMaximized);
+        }
+        const QJsonObject written = QJsonDocument::fromJson(storedBounds().toUtf8()).object();
+        QCOMPARE(written.value(QStringLiteral("maximized")), QJsonValue(!restoredAfter));
+        QCOMPARE(written.value(QStringLiteral("minimized")), QJsonValue(false));
+        window->close();
+        QTRY_VERIFY(!window);
+
+        window = open(standardPath);
+        QVERIFY(window);
+        QCOMPARE(bool(window->windowState() & Qt::WindowMaximized), !restoredAfter);
+        QCOMPARE(window->isMaximized, !restoredAfter);
+        QVERIFY(waitForTree(window));
     }
 
     void anUnreadableSettingsStore() {
