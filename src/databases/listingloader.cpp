@@ -2,10 +2,10 @@
 
 #include "databases/releaselisting.h"
 #include "platform/errors.h"
+#include "platform/filereplacement.h"
 #include "platform/synchttp.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 ListingLoader::ListingLoader(VersionsFolder folder, QUrl listingUrl, int timeoutMs)
     : mFolder(std::move(folder)), mUrl(std::move(listingUrl)), mTimeoutMs(timeoutMs) {}
@@ -35,8 +35,7 @@ ListingLoader::Result ListingLoader::load() const {
     if (std::optional<std::vector<Product>> fromServer = fetchFromServer(body)) {
         result.available = true;
         result.products = std::move(*fromServer);
-        QSaveFile cache(mFolder.cachePath());
-        if (cache.open(QIODevice::WriteOnly) && cache.write(body) == body.size() && cache.commit()) {
+        if (platform::FileReplacement::replace(mFolder.cachePath(), body)) {
             result.online = true;
         }
         return result;

@@ -1,8 +1,11 @@
+#include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
 #include "common/ziparchives.h"
 
 #include "databases/downloadqueue.h"
+#include "databases/zipunpacker.h"
+#include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +210,39 @@ private slots:
                  (QStringList{"extract a.zip", "finished"}));
         QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
         QCOMPARE(readAll(old), QByteArray("old copy"));
+    }
+
+    // A database that cannot be written whole leaves the old copy as it was and no part behind.
+    // The full file system is refused by the free-space check; the limit reaches the write itself.
+    void aFullDiskKeepsTheOldDatabase_data() { cvxtest::addFullDiskRows(); }
+    void aFullDiskKeepsTheOldDatabase() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        QTemporaryDir elsewhere;
+        const QString archive = elsewhere.filePath(QStringLiteral("a.zip"));
+        QFile archiveFile(archive);
+        QVERIFY(archiveFile.open(QIODevice::WriteOnly));
+        archiveFile.write(cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase(3000, 'n')}}));
+        archiveFile.close();
+        const QString old = disk.filePath(QStringLiteral("a.sqlite"));
+        QFile oldFile(old);
+        QVERIFY(oldFile.open(QIODevice::WriteOnly));
+        oldFile.write("old copy");
+        oldFile.close();
+        QVERIFY(disk.fill());
+        bool raised = false;
+        try {
+            ZipUnpacker::unpack(archive, QStringLiteral("a.sqlite"), old);
+        } catch (const platform::IOException &) {
+            raised = true;
+        }
+        disk.release();
+        QVERIFY(raised);
+        QCOMPARE(readAll(old), QByteArray("old copy"));
+        QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("a.sqlite")});
     }
 
     void extraEntriesAreIgnored() {

@@ -1,3 +1,4 @@
+#include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
 
@@ -330,6 +331,43 @@ private slots:
         QCOMPARE(result.online, std::optional<bool>(false));
         QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
         QCOMPARE(readAll(local.cachePath()), goodCache);
+    }
+
+    // The server's listing is shown, but a cache that cannot be written whole stays as it was.
+    void aFullDiskKeepsTheCachedListing_data() { cvxtest::addFullDiskRows(); }
+    void aFullDiskKeepsTheCachedListing() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const VersionsFolder local(disk.path());
+        const QByteArray oldCache =
+            "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
+        QFile cache(local.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(oldCache);
+        cache.close();
+        QList<QByteArray> versions;
+        for (int i = 1; i <= 40; ++i) {
+            versions << version(QString::number(i), "2025-01-01", QStringLiteral("docs-r%1.sqlite").arg(i));
+        }
+        const QByteArray newListing = "[" + product(QStringLiteral("\"Fresh\""), versions) + "]";
+        QVERIFY(newListing.size() > 2000);
+        cvxtest::LocalHttpServer server;
+        server.setRoute(listingPath, 200, newListing);
+        QVERIFY(disk.fill());
+        const ListingLoader::Result result = ListingLoader(local, server.url(listingPath), 2000).load();
+        disk.release();
+        QVERIFY(result.available);
+        QCOMPARE(result.products.at(0).name, QStringLiteral("Fresh"));
+        QCOMPARE(result.online, std::optional<bool>());
+        QCOMPARE(readAll(local.cachePath()), oldCache);
+        QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("releases.json")});
+        // With room again the next answer is kept.
+        QVERIFY(ListingLoader(local, server.url(listingPath), 2000).load().online.value_or(false));
+        QCOMPARE(readAll(local.cachePath()), newListing);
     }
 
     void damagedCacheIsNoListing() {
