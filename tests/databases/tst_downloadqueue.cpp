@@ -245,6 +245,29 @@ private slots:
         QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("a.sqlite")});
     }
 
+    // Only a complete 200 is a download: a proxy's copy or a part of the archive is not unpacked.
+    void answersThatAreNotWholeAreNoDownload_data() {
+        QTest::addColumn<int>("status");
+        for (int status : cvxtest::statusesNotWhole()) {
+            QTest::addRow("%d", status) << status;
+        }
+    }
+    void answersThatAreNotWholeAreNoDownload() {
+        QFETCH(int, status);
+        const QString old = QDir(mVersions).filePath(QStringLiteral("a.sqlite"));
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old copy");
+        file.close();
+        mServer->setRoute(QStringLiteral("/dl/a.zip"),
+                          cvxtest::answerNotWhole(status, cvxtest::makeZip({{QStringLiteral("a.sqlite"),
+                                                                             cvxtest::fakeDatabase()}})));
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}),
+                 (QStringList{"download a.zip", "finished"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
+        QCOMPARE(readAll(old), QByteArray("old copy"));
+    }
+
     void extraEntriesAreIgnored() {
         const QByteArray database = cvxtest::fakeDatabase(5000, 'e');
         serve(QStringLiteral("a.zip"), cvxtest::makeZip({{QStringLiteral("../escape.sqlite"), database},

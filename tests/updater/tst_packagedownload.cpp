@@ -125,6 +125,33 @@ private slots:
         QVERIFY(!mServer.requestedPaths().contains(QStringLiteral("/pkg/other.exe")));
     }
 
+    // Only a complete 200 is a package: a proxy's copy or a part of it leaves the older one as it was.
+    void answersThatAreNotWholeKeepTheOldPackage_data() {
+        QTest::addColumn<int>("status");
+        for (int status : cvxtest::statusesNotWhole()) {
+            QTest::addRow("%d", status) << status;
+        }
+    }
+    void answersThatAreNotWholeKeepTheOldPackage() {
+        QFETCH(int, status);
+        QFile old(target());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older package");
+        old.close();
+        mServer.setRoute(QStringLiteral("/pkg/Setup-1.0.18.exe"),
+                         cvxtest::answerNotWhole(status, packageBytes()));
+        PackageDownload download;
+        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
+        QSignalSpy failed(&download, &PackageDownload::failed);
+        QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/Setup-1.0.18.exe")).toString(), target()));
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.at(0).at(0).toInt(), status);
+        QVERIFY(succeeded.isEmpty());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older package"));
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("Setup-1.0.18.exe")});
+    }
+
     // A package that cannot be written whole fails and leaves the older one byte for byte.
     void aFullDiskKeepsTheOldPackage_data() { cvxtest::addFullDiskRows(); }
     void aFullDiskKeepsTheOldPackage() {
