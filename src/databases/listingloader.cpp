@@ -14,10 +14,10 @@ QUrl ListingLoader::listingUrl(const QString &serverBase) {
     return QUrl(serverBase + QStringLiteral("/updater/docsviewer/databases/releases.json"));
 }
 
-std::optional<std::vector<Product>> ListingLoader::fetchFromServer(QByteArray &body) const {
+std::optional<std::vector<Product>> ListingLoader::fetchFromServer(int timeoutMs, QByteArray &body) const {
     platform::HttpResponse response;
     try {
-        response = platform::SyncHttp::get(mUrl, mTimeoutMs, maxBytes);
+        response = platform::SyncHttp::get(mUrl, timeoutMs, maxBytes);
     } catch (const platform::NetworkException &) {
         return std::nullopt;
     }
@@ -32,7 +32,9 @@ ListingLoader::Result ListingLoader::load() const {
     Result result;
     mFolder.ensureExists();
     QByteArray body;
-    if (std::optional<std::vector<Product>> fromServer = fetchFromServer(body)) {
+    const int timeoutMs =
+        mTimeoutWhenCachedMs > 0 && QFile::exists(mFolder.cachePath()) ? mTimeoutWhenCachedMs : mTimeoutMs;
+    if (std::optional<std::vector<Product>> fromServer = fetchFromServer(timeoutMs, body)) {
         result.available = true;
         result.products = std::move(*fromServer);
         if (platform::FileReplacement::replace(mFolder.cachePath(), body)) {

@@ -506,6 +506,42 @@ private slots:
         QCOMPARE(readAll(local.cachePath()), newListing);
     }
 
+    // The short bound holds only when the cache can stand in; a first run waits the full time.
+    void theBoundWhenCachedNeedsACache_data() {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("cache") << true;
+        QTest::newRow("first run") << false;
+    }
+    void theBoundWhenCachedNeedsACache() {
+        QFETCH(bool, cached);
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.path());
+        const QByteArray goodCache =
+            "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
+        if (cached) {
+            QFile cache(local.cachePath());
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+            cache.write(goodCache);
+        }
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route silent;
+        silent.silent = true;
+        server.setRoute(listingPath, silent);
+        ListingLoader loader(local, server.url(listingPath), 2000);
+        loader.setTimeoutWhenCached(200);
+        QElapsedTimer timer;
+        timer.start();
+        const ListingLoader::Result result = loader.load();
+        const qint64 waited = timer.elapsed();
+        QCOMPARE(result.available, cached);
+        if (cached) {
+            QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
+            QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
+        } else {
+            QVERIFY2(waited >= 1900, qPrintable(QString::number(waited)));
+        }
+    }
+
     void damagedCacheIsNoListing() {
         QTemporaryDir dir;
         const VersionsFolder local(dir.path());
