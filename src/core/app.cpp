@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -103,6 +104,9 @@ void App::Event_Opening() {
     }
     auto store = std::make_unique<SettingsKit>(mServices.applicationIdentifier, QString(), QString());
     mSettings = std::move(store);
+    // What the check found holds for this start-up's manager only.
+    mStartingWithSilentServer = false;
+    const auto startedUp = qScopeGuard([this] { mStartingWithSilentServer = false; });
     // An update check that fails must not keep the program from starting.
     try {
         checkForUpdates(true);
@@ -133,6 +137,9 @@ void App::checkForUpdates(bool silent) {
     checker->setUseActualFilename(true);
     checker->setRequestTimeout(silent ? SilentCheckTimeoutMs : platform::SyncHttp::defaultTimeoutMs);
     checker->CheckForNewVersion(silent);
+    if (silent) {
+        mStartingWithSilentServer = checker->serverWasSilent();
+    }
 }
 
 void App::showDatabaseWindow() {

@@ -57,6 +57,9 @@ public:
     // The start-up's silent check gives up sooner than one the user asked for.
     static constexpr int SilentCheckTimeoutMs = 5000;
     void checkForUpdates(bool silent);
+    // True while the start-up opens the manager after a silent check that the server let run out
+    // of time: the manager's listing then waits only briefly when its cache can stand in.
+    bool startingWithSilentServer() const { return mStartingWithSilentServer; }
     // Quits through the program's own quit handling: the manager window closes first. Every event
     // loop ends, also a modal one that called it; the start-up then does nothing more.
     void Quit(int exitCode = 0);
@@ -85,5 +88,6 @@ private:
     QPointer<QWidget> mDatabaseWindow;
     int mStageCode = StageCodeFinal;
     bool mQuitting = false;
+    bool mStartingWithSilentServer = false;
     int mExitCode = 0;
 };

@@ -14,4 +14,7 @@ public:
     virtual void setRequestTimeout(int milliseconds) { (void)milliseconds; }
     // Synchronous: returns when the check, and any update window it showed, are over.
     virtual void CheckForNewVersion(bool silent) = 0;
+    // Whether the last check ended because the server did not answer in time (a refused
+    // connection is no such silence).
+    virtual bool serverWasSilent() const { return false; }
 };

@@ -2,10 +2,10 @@
 
 #include "databases/releaselisting.h"
 #include "platform/errors.h"
+#include "platform/filereplacement.h"
 #include "platform/synchttp.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 ListingLoader::ListingLoader(VersionsFolder folder, QUrl listingUrl, int timeoutMs)
     : mFolder(std::move(folder)), mUrl(std::move(listingUrl)), mTimeoutMs(timeoutMs) {}
@@ -14,10 +14,10 @@ QUrl ListingLoader::listingUrl(const QString &serverBase) {
     return QUrl(serverBase + QStringLiteral("/updater/docsviewer/databases/releases.json"));
 }
 
-std::optional<std::vector<Product>> ListingLoader::fetchFromServer(QByteArray &body) const {
+std::optional<std::vector<Product>> ListingLoader::fetchFromServer(int timeoutMs, QByteArray &body) const {
     platform::HttpResponse response;
     try {
-        response = platform::SyncHttp::get(mUrl, mTimeoutMs, maxBytes);
+        response = platform::SyncHttp::get(mUrl, timeoutMs, maxBytes);
     } catch (const platform::NetworkException &) {
         return std::nullopt;
     }
@@ -32,11 +32,12 @@ ListingLoader::Result ListingLoader::load() const {
     Result result;
     mFolder.ensureExists();
     QByteArray body;
-    if (std::optional<std::vector<Product>> fromServer = fetchFromServer(body)) {
+    const int timeoutMs =
+        mTimeoutWhenCachedMs > 0 && QFile::exists(mFolder.cachePath()) ? mTimeoutWhenCachedMs : mTimeoutMs;
+    if (std::optional<std::vector<Product>> fromServer = fetchFromServer(timeoutMs, body)) {
         result.available = true;
         result.products = std::move(*fromServer);
-        QSaveFile cache(mFolder.cachePath());
-        if (cache.open(QIODevice::WriteOnly) && cache.write(body) == body.size() && cache.commit()) {
+        if (platform::FileReplacement::replace(mFolder.cachePath(), body)) {
             result.online = true;
         }
         return result;

@@ -14,6 +14,8 @@
 class ListingLoader {
 public:
     static constexpr int defaultTimeoutMs = 10000;
+    // The wait for a server that was just found silent, when the cache can stand in.
+    static constexpr int silentServerTimeoutMs = 500;
     static constexpr qint64 maxBytes = 8 * 1024 * 1024;
 
     struct Result {
@@ -26,14 +28,17 @@ public:
 
     ListingLoader(VersionsFolder folder, QUrl listingUrl, int timeoutMs = defaultTimeoutMs);
     Result load() const;
+    // A bound that replaces the time-out when a cached listing exists; a first run keeps the full one.
+    void setTimeoutWhenCached(int timeoutMs) { mTimeoutWhenCachedMs = timeoutMs; }
 
     // The listing's address below the update server's base address.
     static QUrl listingUrl(const QString &serverBase);
 
 private:
-    std::optional<std::vector<Product>> fetchFromServer(QByteArray &body) const;
+    std::optional<std::vector<Product>> fetchFromServer(int timeoutMs, QByteArray &body) const;
 
     VersionsFolder mFolder;
     QUrl mUrl;
     int mTimeoutMs;
+    int mTimeoutWhenCachedMs = 0;
 };

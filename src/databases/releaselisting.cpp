@@ -71,6 +71,27 @@ QString requiredString(const QJsonObject &object, const char *key) {
     return value.toString();
 }
 
+qint64 localOffsetMs(qint64 instantMs) {
+    return qint64(QDateTime::fromMSecsSinceEpoch(instantMs, Qt::LocalTime).offsetFromUtc()) * 1000;
+}
+
+// A wall-clock time in the local time zone, the same every time: of a time the clocks showed
+// twice, the first; a time they skipped moves forward by the gap's length, as it is read with the
+// offset that held before the gap.
+QDateTime localMoment(const QDate &day, const QTime &time) {
+    const qint64 wall = QDateTime(day, time, Qt::UTC).toMSecsSinceEpoch();
+    const qint64 dayMs = qint64(24) * 3600 * 1000;
+    // The clocks change at most once within a day of it.
+    const qint64 withOffsetBefore = wall - localOffsetMs(wall - dayMs);
+    const qint64 withOffsetAfter = wall - localOffsetMs(wall + dayMs);
+    for (const qint64 instant : {withOffsetBefore, withOffsetAfter}) {
+        if (instant + localOffsetMs(instant) == wall) {
+            return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+        }
+    }
+    return QDateTime::fromMSecsSinceEpoch(withOffsetBefore, Qt::LocalTime);
+}
+
 } // namespace
 
 QDateTime ReleaseListing::parseDate(const QString &text) {
@@ -79,11 +100,17 @@ QDateTime ReleaseListing::parseDate(const QString &text) {
         const QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
         return day.isValid() ? day.startOfDay(Qt::LocalTime) : QDateTime();
     }
-    QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (moment.isValid()) {
-        moment.setTimeSpec(Qt::LocalTime);
+        return localMoment(moment.date(), moment.time());
     }
-    return moment;
+    // The reading above refuses a time the clocks skipped; the text itself is fine.
+    const QDate day = QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(trimmed.mid(11), QStringLiteral("HH:mm:ss"));
+    if (trimmed.size() != 19 || trimmed.at(10) != QLatin1Char(' ') || !day.isValid() || !time.isValid()) {
+        return QDateTime();
+    }
+    return localMoment(day, time);
 }
 
 bool ReleaseListing::isNumeric(const QString &text) {

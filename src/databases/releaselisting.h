@@ -17,7 +17,9 @@ public:
     // is not JSON, not an array, or any entry lacks a key or has a value of the wrong kind.
     static std::optional<std::vector<Product>> parse(const QByteArray &text, const VersionsFolder &folder);
 
-    // "2025-11-09" (local midnight) or "2025-11-09 23:54:08" (local time); invalid otherwise.
+    // "2025-11-09" (local midnight) or "2025-11-09 23:54:08" (local time: a time shown twice when
+    // the clocks go back is the first, one in a clock change's gap moves forward by the gap's
+    // length); invalid otherwise.
     static QDateTime parseDate(const QString &text);
     // The platform's numeric test of a product name: the trimmed text reads as a number.
     static bool isNumeric(const QString &text);

@@ -213,8 +213,11 @@ void windowDatabases::quit(int code) {
 void windowDatabases::reloadDatabases() {
     listVersions->removeAllRows();
     listVersions->hide();
-    const ListingLoader::Result listing =
-        ListingLoader(mFolder, ListingLoader::listingUrl(ServerAddress::base())).load();
+    ListingLoader loader(mFolder, ListingLoader::listingUrl(ServerAddress::base()));
+    if (const App *app = App::instance(); app && app->startingWithSilentServer()) {
+        loader.setTimeoutWhenCached(ListingLoader::silentServerTimeoutMs);
+    }
+    const ListingLoader::Result listing = loader.load();
     if (!listing.available) {
         message(
             QStringLiteral("Unable to retrieve database listing.") + eol + eol +

@@ -1,9 +1,9 @@
 #include "databases/zipunpacker.h"
 
 #include "platform/errors.h"
+#include "platform/filereplacement.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <zip.h>
@@ -72,8 +72,8 @@ void ZipUnpacker::unpack(const QString &archivePath, const QString &entryName, c
     if (!entry) {
         fail(QStringLiteral("The entry cannot be read: ") + QString::fromUtf8(zip_strerror(archive.get())));
     }
-    QSaveFile out(targetPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    platform::FileReplacement out(targetPath);
+    if (!out.open()) {
         fail(QStringLiteral("The database file cannot be written: ") + out.errorString());
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -97,7 +97,7 @@ void ZipUnpacker::unpack(const QString &archivePath, const QString &entryName, c
             head += QByteArray::fromRawData(buffer.constData(), int(read))
                         .left(sqliteHeader.size() - head.size());
         }
-        if (out.write(buffer.constData(), read) != read) {
+        if (!out.write(buffer.constData(), read)) {
             fail(QStringLiteral("The database file cannot be written: ") + out.errorString());
         }
     }

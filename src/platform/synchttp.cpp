@@ -12,6 +12,8 @@
 
 namespace platform {
 
+static_assert(SyncHttp::timedOutError == int(QNetworkReply::TimeoutError));
+
 namespace {
 
 QString tooLargeMessage(qint64 maxBodyBytes) {
@@ -89,7 +91,8 @@ HttpResponse SyncHttp::get(const QUrl &url, int timeoutMs, qint64 maxBodyBytes) 
     // An error status still gives its answer; a transfer that broke off gives none.
     if (!isHttpAnswer(*reply)) {
         const QString message = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
-        const int code = int(reply->error());
+        // One number for a time-out, whichever bound ended it, so callers can tell it from a refusal.
+        const int code = timedOut ? timedOutError : int(reply->error());
         reply->deleteLater();
         throw NetworkException(message, code);
     }

@@ -18,6 +18,8 @@ struct HttpResponse {
 class SyncHttp {
 public:
     static constexpr int defaultTimeoutMs = 15000;
+    // The error number of a request that ran out of time (QNetworkReply::TimeoutError).
+    static constexpr int timedOutError = 4;
     static constexpr qint64 noBodyCap = -1;
     // With a cap, a body announced or received beyond `maxBodyBytes` is cut off as soon as that shows.
     static HttpResponse get(const QUrl &url, int timeoutMs = defaultTimeoutMs,

@@ -1,12 +1,12 @@
 #include "updater/packagedownload.h"
 
 #include "platform/errors.h"
+#include "platform/filereplacement.h"
 #include "platform/networkrules.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 PackageDownload::PackageDownload(QObject *parent) : QObject(parent) {}
 
@@ -32,8 +32,8 @@ bool PackageDownload::start(const QString &address, const QString &targetPath) {
         return false;
     }
     cancel();
-    auto file = std::make_unique<QSaveFile>(targetPath);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto file = std::make_unique<platform::FileReplacement>(targetPath);
+    if (!file->open()) {
         throw platform::IOException(QStringLiteral("Unable to write the update package to ") + targetPath +
                                     QStringLiteral(": ") + file->errorString());
     }
@@ -55,7 +55,7 @@ void PackageDownload::writeAvailable() {
         return;
     }
     const QByteArray data = mReply->readAll();
-    if (mFile->write(data) != data.size()) {
+    if (!mFile->write(data)) {
         mOverflowed = true;
         mReply->abort();
         return;
@@ -83,7 +83,7 @@ void PackageDownload::finish() {
     const bool whole = reply->error() == QNetworkReply::NoError && !mOverflowed &&
                        (length.isNull() || length.toLongLong() == mReceived);
     if (status == 200 && whole) {
-        const QString path = mFile->fileName();
+        const QString path = mFile->targetPath();
         const bool committed = mFile->commit();
         mFile.reset();
         if (committed) {
@@ -113,7 +113,7 @@ void PackageDownload::cancel() {
 
 void PackageDownload::discard() {
     if (mFile) {
-        mFile->cancelWriting();
+        mFile->cancel();
         mFile.reset();
     }
 }

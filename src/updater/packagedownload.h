@@ -9,7 +9,9 @@
 
 #include <memory>
 
-class QSaveFile;
+namespace platform {
+class FileReplacement;
+}
 
 // Fetches an update package into a file in the background. The bytes go to a temporary file
 // beside the target, which takes the target's name only when the server answered 200 and the
@@ -49,7 +51,7 @@ private:
 
     QNetworkAccessManager mManager;
     QPointer<QNetworkReply> mReply;
-    std::unique_ptr<QSaveFile> mFile;
+    std::unique_ptr<platform::FileReplacement> mFile;
     bool mOverflowed = false;
     qint64 mReceived = 0;
 };

@@ -100,9 +100,11 @@ void VersionChecker::CheckForNewVersion(bool silent) {
     const App *app = App::instance();
     const int stage = app ? app->StageCode() : App::StageCodeFinal;
     platform::HttpResponse response;
+    mServerSilent = false;
     try {
         response = platform::SyncHttp::get(QUrl(listAddress(stage)), RequestTimeoutMs, maxListBytes);
     } catch (const platform::NetworkException &error) {
+        mServerSilent = error.errorNumber() == platform::SyncHttp::timedOutError;
         tellFailure(silent, error.message());
         return;
     }

@@ -34,6 +34,7 @@ public:
     void setUseActualFilename(bool useActualFilename) override { UseActualFilename = useActualFilename; }
     void setRequestTimeout(int milliseconds) override { RequestTimeoutMs = milliseconds; }
     void CheckForNewVersion(bool silent) override;
+    bool serverWasSilent() const override { return mServerSilent; }
 
     // Shows the update window modally; tests replace it.
     std::function<void(const UpdateOffer &)> showUpdateWindow;
@@ -58,4 +59,5 @@ private:
     QString mServerAddress;
     QImage mLogo;
     bool mQuitting = false;
+    bool mServerSilent = false;
 };

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -21,6 +23,13 @@ QByteArray updateList(int build) {
                           "<CurrentBuildVersion>%1</CurrentBuildVersion><Changes>Notes</Changes>"
                           "</Application></Applications>")
         .arg(build)
+        .toUtf8();
+}
+
+QByteArray listingOf(const QString &name) {
+    return QStringLiteral("[{\"name\": \"%1\", \"versions\": [{\"number\": 1, \"date\": \"2025-01-01\", "
+                          "\"filename\": \"k.sqlite\", \"url\": \"https://h/k.zip\"}]}]")
+        .arg(name)
         .toUtf8();
 }
 
@@ -42,6 +51,7 @@ QString systemTitle(QWidget *window) {
 class StartupTest : public QObject {
     Q_OBJECT
     cvxtest::LocalHttpServer mServer;
+    QTemporaryDir mVersions;
 
 private slots:
     void initTestCase() {
@@ -117,6 +127,86 @@ private slots:
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= 4500 && waited < 7000, qPrintable(QString::number(waited)));
         QVERIFY(manager->isVisible());
+        QTest::qWait(50);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // A new manager at start-up with a cached listing: a server that accepts and never answers
+    // costs at most 6 s in all, one that answers, however slowly, is still waited for, and a
+    // refused connection goes straight to the cache.
+    void theManagerShowsWithinSixSecondsWhateverTheServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("accepts, never answers") << "silent"
+                                                << "Cached";
+        QTest::newRow("answers slowly") << "slow"
+                                        << "Fresh";
+        QTest::newRow("refuses") << "refused"
+                                 << "Cached";
+    }
+    void theManagerShowsWithinSixSecondsWhateverTheServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, shown);
+        const QString checkPath = QStringLiteral("/updater/docsviewer/applications.xml");
+        const QString listingPath = QStringLiteral("/updater/docsviewer/databases/releases.json");
+        const auto restore = qScopeGuard([this, listingPath] {
+            ServerAddress::setBaseForTesting(mServer.base());
+            mServer.setRoute(listingPath, 200, "[]");
+            App::instance()->setServices(programServices());
+        });
+        // A folder of its own, which outlives the test with the manager: other test programs may
+        // run at the same time on the default one.
+        QDir(mVersions.path()).removeRecursively();
+        App::Services services = programServices();
+        services.createDatabaseWindow = [create = services.createDatabaseWindow, path = mVersions.path()] {
+            QWidget *window = create();
+            qobject_cast<windowDatabases *>(window)->setVersionsFolder(path);
+            return window;
+        };
+        App::instance()->setServices(services);
+        const VersionsFolder folder(mVersions.path());
+        QVERIFY(folder.ensureExists());
+        QFile cache(folder.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(listingOf(QStringLiteral("Cached")));
+        cache.close();
+        cvxtest::LocalHttpServer::Route check;
+        cvxtest::LocalHttpServer::Route listing;
+        check.body = updateList(32);
+        listing.body = listingOf(QStringLiteral("Fresh"));
+        if (server == QLatin1String("silent")) {
+            check.silent = true;
+            listing.silent = true;
+        } else if (server == QLatin1String("slow")) {
+            // Each answer takes about a second, longer than the wait for a silent server.
+            check.chunkBytes = 20;
+            check.chunkDelayMs = 80;
+            listing.chunkBytes = 10;
+            listing.chunkDelayMs = 80;
+        }
+        mServer.setRoute(checkPath, check);
+        mServer.setRoute(listingPath, listing);
+        if (server == QLatin1String("refused")) {
+            QString base;
+            {
+                cvxtest::LocalHttpServer closed;
+                base = closed.base();
+            }
+            ServerAddress::setBaseForTesting(base);
+        }
+        cvxtest::MessageBoxCatcher boxes;
+        delete App::instance()->databaseWindow(); // a new manager lists afresh
+        QElapsedTimer clock;
+        clock.start();
+        App::instance()->Event_Opening();
+        const qint64 waited = clock.elapsed();
+        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        QVERIFY(manager);
+        QVERIFY(manager->isVisible());
+        QVERIFY2(waited < 6000, qPrintable(QString::number(waited)));
+        QCOMPARE(manager->isOnline(), shown == QLatin1String("Fresh"));
+        QCOMPARE(manager->versionList()->rowCount(), 1);
+        QCOMPARE(manager->versionList()->cellText(0), shown);
         QTest::qWait(50);
         QVERIFY(boxes.texts.isEmpty());
     }

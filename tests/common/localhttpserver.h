@@ -138,4 +138,22 @@ private:
     int mMaxActive = 0;
 };
 
+// Statuses whose body is not the whole resource asked for (a proxy's changed copy, a part of the
+// file): a download takes only a complete 200.
+inline QList<int> statusesNotWhole() {
+    return {203, 206};
+}
+
+// `body` answered with such a status; a part says which part it is.
+inline LocalHttpServer::Route answerNotWhole(int status, const QByteArray &body) {
+    LocalHttpServer::Route route;
+    route.status = status;
+    route.body = body;
+    if (status == 206) {
+        route.headers = {{"Content-Range", "bytes 0-" + QByteArray::number(body.size() - 1) + "/" +
+                                               QByteArray::number(body.size() * 2)}};
+    }
+    return route;
+}
+
 } // namespace cvxtest

@@ -1,8 +1,11 @@
+#include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
 #include "common/ziparchives.h"
 
 #include "databases/downloadqueue.h"
+#include "databases/zipunpacker.h"
+#include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +208,62 @@ private slots:
         serve(QStringLiteral("a.zip"), archive);
         QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}),
                  (QStringList{"extract a.zip", "finished"}));
+        QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
+        QCOMPARE(readAll(old), QByteArray("old copy"));
+    }
+
+    // A database that cannot be written whole leaves the old copy as it was and no part behind.
+    // The full file system is refused by the free-space check; the limit reaches the write itself.
+    void aFullDiskKeepsTheOldDatabase_data() { cvxtest::addFullDiskRows(); }
+    void aFullDiskKeepsTheOldDatabase() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        QTemporaryDir elsewhere;
+        const QString archive = elsewhere.filePath(QStringLiteral("a.zip"));
+        QFile archiveFile(archive);
+        QVERIFY(archiveFile.open(QIODevice::WriteOnly));
+        archiveFile.write(cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase(3000, 'n')}}));
+        archiveFile.close();
+        const QString old = disk.filePath(QStringLiteral("a.sqlite"));
+        QFile oldFile(old);
+        QVERIFY(oldFile.open(QIODevice::WriteOnly));
+        oldFile.write("old copy");
+        oldFile.close();
+        QVERIFY(disk.fill());
+        bool raised = false;
+        try {
+            ZipUnpacker::unpack(archive, QStringLiteral("a.sqlite"), old);
+        } catch (const platform::IOException &) {
+            raised = true;
+        }
+        disk.release();
+        QVERIFY(raised);
+        QCOMPARE(readAll(old), QByteArray("old copy"));
+        QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("a.sqlite")});
+    }
+
+    // Only a complete 200 is a download: a proxy's copy or a part of the archive is not unpacked.
+    void answersThatAreNotWholeAreNoDownload_data() {
+        QTest::addColumn<int>("status");
+        for (int status : cvxtest::statusesNotWhole()) {
+            QTest::addRow("%d", status) << status;
+        }
+    }
+    void answersThatAreNotWholeAreNoDownload() {
+        QFETCH(int, status);
+        const QString old = QDir(mVersions).filePath(QStringLiteral("a.sqlite"));
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old copy");
+        file.close();
+        mServer->setRoute(QStringLiteral("/dl/a.zip"),
+                          cvxtest::answerNotWhole(status, cvxtest::makeZip({{QStringLiteral("a.sqlite"),
+                                                                             cvxtest::fakeDatabase()}})));
+        QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}),
+                 (QStringList{"download a.zip", "finished"}));
         QCOMPARE(entriesOf(mVersions), (QStringList{"a.sqlite", "releases.json"}));
         QCOMPARE(readAll(old), QByteArray("old copy"));
     }

@@ -1,3 +1,4 @@
+#include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
 
@@ -9,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 namespace {
 
@@ -44,6 +47,30 @@ QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Sets the time zone for the life of the object and then puts the old one back.
+class TimeZoneSetting {
+public:
+    explicit TimeZoneSetting(const QByteArray &zone)
+        : mHad(qEnvironmentVariableIsSet("TZ")), mOld(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneSetting() {
+        if (mHad) {
+            qputenv("TZ", mOld);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    TimeZoneSetting(const TimeZoneSetting &) = delete;
+    TimeZoneSetting &operator=(const TimeZoneSetting &) = delete;
+
+private:
+    bool mHad;
+    QByteArray mOld;
+};
 
 } // namespace
 
@@ -144,6 +171,116 @@ private slots:
     void unusableAnswers() {
         QFETCH(QByteArray, text);
         QVERIFY(!ReleaseListing::parse(text, folder()));
+    }
+
+    // Dates where Berlin's clocks change: 2025-03-30 02:00 jumps to 03:00, 2025-10-26 03:00 goes
+    // back to 02:00, so 02:30 is shown twice; the first is meant. Expected: the instant in UTC and
+    // the local time of day, or "" when unreadable. Each row is read twice, as the overlap's reading
+    // once depended on what was read before.
+    void datesAroundClockChanges_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("utc");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("in the gap") << "2025-03-30 02:30:00"
+                                    << "2025-03-30T01:30:00Z"
+                                    << "03:30:00";
+        QTest::newRow("gap's first second") << "2025-03-30 02:00:00"
+                                            << "2025-03-30T01:00:00Z"
+                                            << "03:00:00";
+        QTest::newRow("gap's last second") << "2025-03-30 02:59:59"
+                                           << "2025-03-30T01:59:59Z"
+                                           << "03:59:59";
+        QTest::newRow("before the gap") << "2025-03-30 01:59:59"
+                                        << "2025-03-30T00:59:59Z"
+                                        << "01:59:59";
+        QTest::newRow("after the gap") << "2025-03-30 03:00:00"
+                                       << "2025-03-30T01:00:00Z"
+                                       << "03:00:00";
+        QTest::newRow("later that day") << "2025-03-30 22:15:00"
+                                        << "2025-03-30T20:15:00Z"
+                                        << "22:15:00";
+        QTest::newRow("in the gap, spaces around") << " 2025-03-30 02:30:00 "
+                                                   << "2025-03-30T01:30:00Z"
+                                                   << "03:30:00";
+        QTest::newRow("in the overlap") << "2025-10-26 02:30:00"
+                                        << "2025-10-26T00:30:00Z"
+                                        << "02:30:00";
+        QTest::newRow("before the overlap") << "2025-10-26 01:59:59"
+                                            << "2025-10-25T23:59:59Z"
+                                            << "01:59:59";
+        QTest::newRow("overlap's last second") << "2025-10-26 02:59:59"
+                                               << "2025-10-26T00:59:59Z"
+                                               << "02:59:59";
+        QTest::newRow("after the overlap") << "2025-10-26 03:00:00"
+                                           << "2025-10-26T02:00:00Z"
+                                           << "03:00:00";
+        QTest::newRow("late on the long day") << "2025-10-26 23:00:00"
+                                              << "2025-10-26T22:00:00Z"
+                                              << "23:00:00";
+        QTest::newRow("midnight, date only") << "2025-03-30"
+                                             << "2025-03-29T23:00:00Z"
+                                             << "00:00:00";
+        QTest::newRow("midnight, with time") << "2025-03-30 00:00:00"
+                                             << "2025-03-29T23:00:00Z"
+                                             << "00:00:00";
+        QTest::newRow("midnight in summer time") << "2025-10-26"
+                                                 << "2025-10-25T22:00:00Z"
+                                                 << "00:00:00";
+        QTest::newRow("last second of a year") << "2025-12-31 23:59:59"
+                                               << "2025-12-31T22:59:59Z"
+                                               << "23:59:59";
+        QTest::newRow("no such day") << "2025-02-30 10:00:00"
+                                     << ""
+                                     << "";
+        QTest::newRow("no such day in the gap's hour") << "2025-02-30 02:30:00"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("hour 24") << "2025-03-30 24:00:00"
+                                 << ""
+                                 << "";
+        QTest::newRow("minute 60 in the gap") << "2025-03-30 02:60:00"
+                                              << ""
+                                              << "";
+        QTest::newRow("T between") << "2025-03-30T02:30:00"
+                                   << ""
+                                   << "";
+        QTest::newRow("two spaces between") << "2025-03-30  02:30:00"
+                                            << ""
+                                            << "";
+        QTest::newRow("no seconds") << "2025-03-30 02:30"
+                                    << ""
+                                    << "";
+        QTest::newRow("other order") << "30.03.2025 02:30:00"
+                                     << ""
+                                     << "";
+        QTest::newRow("words") << "soon"
+                               << ""
+                               << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+    }
+    void datesAroundClockChanges() {
+        QFETCH(QString, text);
+        QFETCH(QString, utc);
+        QFETCH(QString, local);
+        const TimeZoneSetting berlin("Europe/Berlin");
+        const QDateTime date = ReleaseListing::parseDate(text);
+        QCOMPARE(ReleaseListing::parseDate(text), date);
+        if (utc.isEmpty()) {
+            QVERIFY(!date.isValid());
+            return;
+        }
+        QVERIFY(date.isValid());
+        QCOMPARE(date.timeSpec(), Qt::LocalTime);
+        QCOMPARE(date.toUTC().toString(Qt::ISODate), utc);
+        QCOMPARE(date.time().toString(QStringLiteral("HH:mm:ss")), local);
+        // The whole listing stands with such a date in it.
+        const QByteArray listing =
+            "[" + product(QStringLiteral("\"P\""), {version("1", text.trimmed(), "p.sqlite")}) + "]";
+        const auto products = ReleaseListing::parse(listing, folder());
+        QVERIFY(products);
+        QCOMPARE(products->at(0).versions->representative()->date, date);
     }
 
     void numericNames_data() {
@@ -330,6 +467,79 @@ private slots:
         QCOMPARE(result.online, std::optional<bool>(false));
         QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
         QCOMPARE(readAll(local.cachePath()), goodCache);
+    }
+
+    // The server's listing is shown, but a cache that cannot be written whole stays as it was.
+    void aFullDiskKeepsTheCachedListing_data() { cvxtest::addFullDiskRows(); }
+    void aFullDiskKeepsTheCachedListing() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const VersionsFolder local(disk.path());
+        const QByteArray oldCache =
+            "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
+        QFile cache(local.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(oldCache);
+        cache.close();
+        QList<QByteArray> versions;
+        for (int i = 1; i <= 40; ++i) {
+            versions << version(QString::number(i), "2025-01-01", QStringLiteral("docs-r%1.sqlite").arg(i));
+        }
+        const QByteArray newListing = "[" + product(QStringLiteral("\"Fresh\""), versions) + "]";
+        QVERIFY(newListing.size() > 2000);
+        cvxtest::LocalHttpServer server;
+        server.setRoute(listingPath, 200, newListing);
+        QVERIFY(disk.fill());
+        const ListingLoader::Result result = ListingLoader(local, server.url(listingPath), 2000).load();
+        disk.release();
+        QVERIFY(result.available);
+        QCOMPARE(result.products.at(0).name, QStringLiteral("Fresh"));
+        QCOMPARE(result.online, std::optional<bool>());
+        QCOMPARE(readAll(local.cachePath()), oldCache);
+        QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("releases.json")});
+        // With room again the next answer is kept.
+        QVERIFY(ListingLoader(local, server.url(listingPath), 2000).load().online.value_or(false));
+        QCOMPARE(readAll(local.cachePath()), newListing);
+    }
+
+    // The short bound holds only when the cache can stand in; a first run waits the full time.
+    void theBoundWhenCachedNeedsACache_data() {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("cache") << true;
+        QTest::newRow("first run") << false;
+    }
+    void theBoundWhenCachedNeedsACache() {
+        QFETCH(bool, cached);
+        QTemporaryDir dir;
+        const VersionsFolder local(dir.path());
+        const QByteArray goodCache =
+            "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
+        if (cached) {
+            QFile cache(local.cachePath());
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+            cache.write(goodCache);
+        }
+        cvxtest::LocalHttpServer server;
+        cvxtest::LocalHttpServer::Route silent;
+        silent.silent = true;
+        server.setRoute(listingPath, silent);
+        ListingLoader loader(local, server.url(listingPath), 2000);
+        loader.setTimeoutWhenCached(200);
+        QElapsedTimer timer;
+        timer.start();
+        const ListingLoader::Result result = loader.load();
+        const qint64 waited = timer.elapsed();
+        QCOMPARE(result.available, cached);
+        if (cached) {
+            QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
+            QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
+        } else {
+            QVERIFY2(waited >= 1900, qPrintable(QString::number(waited)));
+        }
     }
 
     void damagedCacheIsNoListing() {

@@ -135,6 +135,35 @@ private slots:
         QVERIFY(timer.elapsed() < 5000);
     }
 
+    // A time-out has its own number, whichever bound ended it; a refusal has another.
+    void aTimeOutIsToldFromARefusal_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("accepts, never answers") << "silent" << true;
+        QTest::newRow("stops mid-body") << "stalled" << true;
+        QTest::newRow("refuses") << "refused" << false;
+    }
+    void aTimeOutIsToldFromARefusal() {
+        QFETCH(QString, server);
+        QFETCH(bool, timedOut);
+        auto local = std::make_unique<cvxtest::LocalHttpServer>();
+        cvxtest::LocalHttpServer::Route route;
+        route.body = QByteArray(5000, 'z');
+        route.silent = server == QLatin1String("silent");
+        route.stallAfterBytes = server == QLatin1String("stalled") ? 1000 : -1;
+        local->setRoute(QStringLiteral("/r"), route);
+        const QUrl url = local->url(QStringLiteral("/r"));
+        if (server == QLatin1String("refused")) {
+            local.reset();
+        }
+        try {
+            SyncHttp::get(url, 300);
+            QFAIL("no error raised");
+        } catch (const NetworkException &e) {
+            QCOMPARE(e.errorNumber() == SyncHttp::timedOutError, timedOut);
+        }
+    }
+
     void aLoopEndedFromOutsideIsNeverAnAnswer() {
         // The program quits while the request waits: every event loop ends, the request's too.
         cvxtest::LocalHttpServer server;

@@ -1,3 +1,4 @@
+#include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
 
@@ -122,6 +123,63 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toInt(), reportedStatus);
         QVERIFY(folderEntries().isEmpty());
         QVERIFY(!mServer.requestedPaths().contains(QStringLiteral("/pkg/other.exe")));
+    }
+
+    // Only a complete 200 is a package: a proxy's copy or a part of it leaves the older one as it was.
+    void answersThatAreNotWholeKeepTheOldPackage_data() {
+        QTest::addColumn<int>("status");
+        for (int status : cvxtest::statusesNotWhole()) {
+            QTest::addRow("%d", status) << status;
+        }
+    }
+    void answersThatAreNotWholeKeepTheOldPackage() {
+        QFETCH(int, status);
+        QFile old(target());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older package");
+        old.close();
+        mServer.setRoute(QStringLiteral("/pkg/Setup-1.0.18.exe"),
+                         cvxtest::answerNotWhole(status, packageBytes()));
+        PackageDownload download;
+        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
+        QSignalSpy failed(&download, &PackageDownload::failed);
+        QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/Setup-1.0.18.exe")).toString(), target()));
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.at(0).at(0).toInt(), status);
+        QVERIFY(succeeded.isEmpty());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older package"));
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("Setup-1.0.18.exe")});
+    }
+
+    // A package that cannot be written whole fails and leaves the older one byte for byte.
+    void aFullDiskKeepsTheOldPackage_data() { cvxtest::addFullDiskRows(); }
+    void aFullDiskKeepsTheOldPackage() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const QString path = disk.filePath(QStringLiteral("Setup-1.0.18.exe"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older package");
+        old.close();
+        // Small enough to come in one piece, which a buffered write would only hold.
+        mServer.setRoute(QStringLiteral("/pkg/Setup-1.0.18.exe"), 200, packageBytes().left(3000));
+        PackageDownload download;
+        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
+        QSignalSpy failed(&download, &PackageDownload::failed);
+        QVERIFY(disk.fill());
+        QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/Setup-1.0.18.exe")).toString(), path));
+        QTRY_VERIFY_WITH_TIMEOUT(!succeeded.isEmpty() || !failed.isEmpty(), 5000);
+        disk.release();
+        QVERIFY(succeeded.isEmpty());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older package"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Setup-1.0.18.exe")});
     }
 
     void cancellingDiscardsThePartialFile() {

@@ -207,6 +207,41 @@ private slots:
         }
     }
 
+    // Only a check that ran out of time found the server silent; a refusal or any answer did not.
+    void aSilentServerIsToldFromOthers_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("accepts, never answers") << "silent" << true;
+        QTest::newRow("refuses") << "refused" << false;
+        QTest::newRow("answers 500") << "500" << false;
+        QTest::newRow("answers slowly") << "slow" << false;
+    }
+    void aSilentServerIsToldFromOthers() {
+        QFETCH(QString, server);
+        QFETCH(bool, silent);
+        auto local = std::make_unique<cvxtest::LocalHttpServer>();
+        cvxtest::LocalHttpServer::Route route;
+        route.body = list(entry(appName, QStringLiteral("<CurrentBuildVersion>1</CurrentBuildVersion>")));
+        route.silent = server == QLatin1String("silent");
+        route.status = server == QLatin1String("500") ? 500 : 200;
+        if (server == QLatin1String("slow")) {
+            route.chunkBytes = 10;
+            route.chunkDelayMs = 40; // about half a second in all
+        }
+        local->setRoute(listPath, route);
+        const QString base = local->base() + QStringLiteral("/updater/docsviewer");
+        if (server == QLatin1String("refused")) {
+            local.reset();
+        }
+        cvxtest::MessageBoxCatcher boxes;
+        VersionChecker checker(appName, base, QImage());
+        checker.showUpdateWindow = [](const UpdateOffer &) {};
+        checker.setRequestTimeout(server == QLatin1String("slow") ? 5000 : 300);
+        checker.CheckForNewVersion(true);
+        QCOMPARE(checker.serverWasSilent(), silent);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
     void theUpdateWindowOpensModally() {
         mServer.setRoute(
             listPath, 200,
