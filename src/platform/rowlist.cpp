@@ -11,8 +11,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <iterator>
-#include <utility>
 
 namespace platform {
 
@@ -59,6 +57,15 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
             QAccessible::updateAccessibility(&event);
         }
     });
+    // The model raises these before its events, so the owner's slots find the view up to date.
+    connect(&mModel, &RowModel::rowInserted, this, &RowList::handleRowInserted);
+    connect(&mModel, &RowModel::rowsRemoved, this, &RowList::handleRowsRemoved);
+    connect(&mModel, &RowModel::rowsReset, this, &RowList::handleRowsReset);
+    connect(&mModel, &RowModel::rowChanged, this, [this](int row) { viewport()->update(rowRect(row)); });
+    connect(&mModel, &RowModel::rowsChanged, this, [this] { viewport()->update(); });
+    connect(&mModel, &RowModel::rowExpanded, this, &RowList::rowExpanded);
+    connect(&mModel, &RowModel::rowCollapsed, this, &RowList::rowCollapsed);
+    connect(&mModel, &RowModel::selectionChanged, this, &RowList::selectionChanged);
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (mSettingScrollBar) {
@@ -70,28 +77,6 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
 }
 
 RowList::~RowList() = default;
-
-const RowList::Row &RowList::rowAt(int index) const {
-    if (!mBatch.empty() && index >= mBatchAt) {
-        const int inBatch = index - mBatchAt;
-        return inBatch < int(mBatch.size()) ? mBatch[size_t(inBatch)] : mRows[size_t(index) - mBatch.size()];
-    }
-    return mRows[size_t(index)];
-}
-
-RowList::Row &RowList::rowAt(int index) {
-    return const_cast<Row &>(std::as_const(*this).rowAt(index));
-}
-
-void RowList::flushBatch() {
-    if (mBatch.empty()) {
-        return;
-    }
-    mRows.insert(mRows.begin() + mBatchAt, std::make_move_iterator(mBatch.begin()),
-                 std::make_move_iterator(mBatch.end()));
-    mBatch.clear();
-    mBatchAt = -1;
-}
 
 // ---- layout -------------------------------------------------------------------------------
 
@@ -169,10 +154,10 @@ int RowList::indentation() const {
 }
 
 QRect RowList::disclosureBox(int row) const {
-    if (!validRow(row) || !rowAt(row).expandable) {
+    if (!rowExpandable(row)) {
         return {};
     }
-    return QRect(kLeftMargin + rowAt(row).depth * mIndentation, (mRowHeight - mIndentation) / 2, mIndentation,
+    return QRect(kLeftMargin + rowDepth(row) * mIndentation, (mRowHeight - mIndentation) / 2, mIndentation,
                  mIndentation);
 }
 
@@ -180,7 +165,7 @@ int RowList::textX(int row, int column) const {
     if (column != 0) {
         return kTextGap;
     }
-    const int depth = validRow(row) ? rowAt(row).depth : 0;
+    const int depth = rowDepth(row);
     return kLeftMargin + (depth + 1) * mIndentation + kTextGap;
 }
 
@@ -189,138 +174,22 @@ int RowList::textBaseline() const {
     return (mRowHeight - metrics.height()) / 2 + metrics.ascent();
 }
 
-// ---- rows ---------------------------------------------------------------------------------
+// ---- following the rows -------------------------------------------------------------------
 
-int RowList::addRow(const QString &text) {
-    return appendRow(QStringList{text});
-}
-
-int RowList::addRow(const QStringList &cells) {
-    return appendRow(cells);
-}
-
-int RowList::addExpandableRow(const QString &text) {
-    const int row = addRow(text);
-    setRowExpandable(row, true);
-    return row;
-}
-
-int RowList::appendRow(QStringList cells) {
-    Row row;
-    row.cells = std::move(cells);
-    if (!mExpansions.empty() && mExpansions.back().row >= 0) {
-        const Expansion &expansion = mExpansions.back();
-        row.depth = expansion.depth;
-        const int at = expansion.insertAt;
-        insertRowAt(at, std::move(row));
-        return at;
-    }
-    insertRowAt(rowCount(), std::move(row));
-    return rowCount() - 1;
-}
-
-void RowList::insertRowAt(int index, Row row) {
-    if (!mBatch.empty() && index == mBatchAt + int(mBatch.size())) {
-        mBatch.push_back(std::move(row));
-    } else {
-        flushBatch();
-        if (index == int(mRows.size())) {
-            mRows.push_back(std::move(row));
-        } else {
-            // Children of an expansion arrive one by one at the same place: gather them and
-            // splice them in once rather than moving the rows below for each.
-            mBatchAt = index;
-            mBatch.push_back(std::move(row));
-        }
-    }
-    for (Expansion &expansion : mExpansions) {
-        if (expansion.row >= index) {
-            ++expansion.row;
-        }
-        if (expansion.insertAt >= index) {
-            ++expansion.insertAt;
-        }
-    }
-    for (int *position : {&mAnchor, &mCurrent, &mFirstSelected}) {
-        if (*position >= index) {
-            ++*position;
-        }
-    }
+void RowList::handleRowInserted(int row) {
     scheduleScrollRangeUpdate();
-    if (index <= scrollPosition() + visibleRowCount()) {
+    if (row <= scrollPosition() + visibleRowCount()) {
         viewport()->update();
     }
 }
 
-bool RowList::eraseRows(int first, int last) {
-    if (first >= last) {
-        return false;
-    }
-    flushBatch();
-    bool removedSelected = false;
-    for (int i = first; i < last; ++i) {
-        if (rowAt(i).selected) {
-            removedSelected = true;
-            --mSelectedCount;
-        }
-    }
-    mRows.erase(mRows.begin() + first, mRows.begin() + last);
-    const int count = last - first;
-    const auto shift = [&](int &position) {
-        if (position >= last) {
-            position -= count;
-        } else if (position >= first) {
-            position = -1;
-        }
-    };
-    for (Expansion &expansion : mExpansions) {
-        shift(expansion.row);
-        if (expansion.insertAt >= last) {
-            expansion.insertAt -= count;
-        } else if (expansion.insertAt > first) {
-            expansion.insertAt = first;
-        }
-    }
-    shift(mAnchor);
-    shift(mCurrent);
-    mFirstSelected = mSelectedCount > 0 ? -2 : -1;
+void RowList::handleRowsRemoved() {
     mTop = std::clamp(mTop, 0, maximumScrollPosition());
     scheduleScrollRangeUpdate();
     viewport()->update();
-    return removedSelected;
 }
 
-int RowList::subtreeEnd(int row) const {
-    const int depth = rowAt(row).depth;
-    int end = row + 1;
-    while (end < rowCount() && rowAt(end).depth > depth) {
-        ++end;
-    }
-    return end;
-}
-
-void RowList::removeRow(int row) {
-    if (!validRow(row)) {
-        return;
-    }
-    if (eraseRows(row, subtreeEnd(row))) {
-        emit selectionChanged();
-    }
-}
-
-void RowList::removeAllRows() {
-    const bool hadSelection = mSelectedCount > 0;
-    mRows.clear();
-    mBatch.clear();
-    mBatchAt = -1;
-    for (Expansion &expansion : mExpansions) {
-        expansion.row = -1;
-        expansion.insertAt = 0;
-    }
-    mSelectedCount = 0;
-    mFirstSelected = -1;
-    mAnchor = -1;
-    mCurrent = -1;
+void RowList::handleRowsReset() {
     mTop = 0;
     if (QAccessible::isActive()) {
         if (auto *accessible =
@@ -331,250 +200,6 @@ void RowList::removeAllRows() {
     }
     updateScrollRange();
     viewport()->update();
-    if (hadSelection) {
-        emit selectionChanged();
-    }
-}
-
-int RowList::rowCount() const {
-    return int(mRows.size() + mBatch.size());
-}
-
-QString RowList::cellText(int row, int column) const {
-    return validRow(row) ? rowAt(row).cells.value(column) : QString();
-}
-
-void RowList::setCellText(int row, int column, const QString &text) {
-    if (!validRow(row) || column < 0) {
-        return;
-    }
-    QStringList &cells = rowAt(row).cells;
-    while (cells.size() <= column) {
-        cells.append(QString());
-    }
-    cells[column] = text;
-    viewport()->update(rowRect(row));
-}
-
-QVariant RowList::rowTag(int row) const {
-    return validRow(row) ? rowAt(row).tag : QVariant();
-}
-
-void RowList::setRowTag(int row, const QVariant &tag) {
-    if (validRow(row)) {
-        rowAt(row).tag = tag;
-    }
-}
-
-QVariant RowList::cellTag(int row, int column) const {
-    return validRow(row) ? rowAt(row).cellTags.value(column) : QVariant();
-}
-
-void RowList::setCellTag(int row, int column, const QVariant &tag) {
-    if (!validRow(row) || column < 0) {
-        return;
-    }
-    QList<QVariant> &tags = rowAt(row).cellTags;
-    while (tags.size() <= column) {
-        tags.append(QVariant());
-    }
-    tags[column] = tag;
-}
-
-int RowList::rowDepth(int row) const {
-    return validRow(row) ? rowAt(row).depth : 0;
-}
-
-bool RowList::rowExpandable(int row) const {
-    return validRow(row) && rowAt(row).expandable;
-}
-
-void RowList::setRowExpandable(int row, bool expandable) {
-    if (!validRow(row) || rowAt(row).expandable == expandable) {
-        return;
-    }
-    if (!expandable) {
-        setRowExpanded(row, false);
-    }
-    if (validRow(row)) {
-        rowAt(row).expandable = expandable;
-        viewport()->update(rowRect(row));
-    }
-}
-
-bool RowList::isRowExpanded(int row) const {
-    return validRow(row) && rowAt(row).expanded;
-}
-
-void RowList::setRowExpanded(int row, bool expanded) {
-    if (!validRow(row)) {
-        return;
-    }
-    Row &target = rowAt(row);
-    if (expanded) {
-        if (!target.expandable || target.expanded) {
-            return;
-        }
-        target.expanded = true;
-        viewport()->update(rowRect(row));
-        mExpansions.push_back({row, row + 1, target.depth + 1});
-        // Pops the record even when a slot throws through the emission.
-        struct Pop {
-            std::vector<Expansion> &stack;
-            ~Pop() { stack.pop_back(); }
-        } pop{mExpansions};
-        emit rowExpanded(row);
-        return;
-    }
-    if (!target.expanded) {
-        return;
-    }
-    target.expanded = false;
-    viewport()->update(rowRect(row));
-    // The page that is shown stays shown: losing the selected row here reports nothing.
-    eraseRows(row + 1, subtreeEnd(row));
-    emit rowCollapsed(row);
-}
-
-// ---- selection ----------------------------------------------------------------------------
-
-void RowList::setSelectionMode(SelectionMode mode) {
-    mSelectionMode = mode;
-    if (mode == SelectionMode::Single && mSelectedCount > 1) {
-        selectOnly(selectedRowIndex());
-        emit selectionChanged();
-    }
-}
-
-int RowList::selectedRowIndex() const {
-    if (mSelectedCount == 0) {
-        return -1;
-    }
-    if (mFirstSelected < 0) {
-        mFirstSelected = -1;
-        for (int i = 0; i < rowCount(); ++i) {
-            if (rowAt(i).selected) {
-                mFirstSelected = i;
-                break;
-            }
-        }
-    }
-    return mFirstSelected;
-}
-
-void RowList::setSelectedRowIndex(int row) {
-    const bool changed = validRow(row) ? selectOnlyChanged(row) : clearSelectionQuietly();
-    if (validRow(row)) {
-        mAnchor = mCurrent = row;
-    }
-    if (changed) {
-        emit selectionChanged();
-    }
-}
-
-bool RowList::isRowSelected(int row) const {
-    return validRow(row) && rowAt(row).selected;
-}
-
-void RowList::setRowSelected(int row, bool selected) {
-    if (!validRow(row) || rowAt(row).selected == selected) {
-        return;
-    }
-    if (selected && mSelectionMode == SelectionMode::Single) {
-        setSelectedRowIndex(row);
-        return;
-    }
-    rowAt(row).selected = selected;
-    mSelectedCount += selected ? 1 : -1;
-    mFirstSelected = mSelectedCount > 0 ? -2 : -1;
-    if (selected) {
-        mAnchor = mCurrent = row;
-    }
-    viewport()->update(rowRect(row));
-    emit selectionChanged();
-}
-
-QList<int> RowList::selectedRows() const {
-    QList<int> rows;
-    rows.reserve(mSelectedCount);
-    for (int i = 0; i < rowCount() && rows.size() < mSelectedCount; ++i) {
-        if (rowAt(i).selected) {
-            rows.append(i);
-        }
-    }
-    return rows;
-}
-
-int RowList::selectedRowCount() const {
-    return mSelectedCount;
-}
-
-bool RowList::clearSelectionQuietly() {
-    if (mSelectedCount == 0) {
-        return false;
-    }
-    flushBatch();
-    for (auto row = mRows.begin(); row != mRows.end() && mSelectedCount > 0; ++row) {
-        if (row->selected) {
-            row->selected = false;
-            --mSelectedCount;
-        }
-    }
-    mSelectedCount = 0;
-    mFirstSelected = -1;
-    viewport()->update();
-    return true;
-}
-
-// Selects `row` alone; answers whether that changed anything.
-bool RowList::selectOnlyChanged(int row) {
-    if (mSelectedCount == 1 && rowAt(row).selected) {
-        return false;
-    }
-    selectOnly(row);
-    return true;
-}
-
-void RowList::selectOnly(int row) {
-    clearSelectionQuietly();
-    rowAt(row).selected = true;
-    mSelectedCount = 1;
-    mFirstSelected = row;
-    viewport()->update();
-}
-
-bool RowList::selectRange(int from, int to) {
-    const int first = std::min(from, to);
-    const int last = std::max(from, to);
-    bool changed = false;
-    for (int i = 0; i < rowCount(); ++i) {
-        const bool wanted = i >= first && i <= last;
-        Row &row = rowAt(i);
-        if (row.selected != wanted) {
-            row.selected = wanted;
-            changed = true;
-        }
-    }
-    mSelectedCount = last - first + 1;
-    mFirstSelected = first;
-    viewport()->update();
-    return changed;
-}
-
-void RowList::moveCurrentTo(int row, Qt::KeyboardModifiers modifiers) {
-    row = std::clamp(row, 0, lastRowIndex());
-    bool changed = false;
-    if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) && validRow(mAnchor)) {
-        changed = selectRange(mAnchor, row);
-    } else {
-        changed = selectOnlyChanged(row);
-        mAnchor = row;
-    }
-    mCurrent = row;
-    ensureRowVisible(row);
-    if (changed) {
-        emit selectionChanged();
-    }
 }
 
 // ---- scrolling and hit tests --------------------------------------------------------------
@@ -598,7 +223,7 @@ void RowList::setScrollPosition(int topRow) {
 }
 
 void RowList::ensureRowVisible(int row) {
-    if (!validRow(row)) {
+    if (!mModel.isValidRow(row)) {
         return;
     }
     const int top = scrollPosition();
@@ -702,7 +327,7 @@ void RowList::paintEvent(QPaintEvent *event) {
 }
 
 void RowList::paintCell(QPainter &painter, int row, int column, int left, int top, int width) {
-    const Row &shown = rowAt(row);
+    const bool selected = isRowSelected(row);
     const QSize cell(width, mRowHeight);
     const QRect cellRect(QPoint(0, 0), cell);
     painter.save();
@@ -711,11 +336,11 @@ void RowList::paintCell(QPainter &painter, int row, int column, int left, int to
 
     painter.save();
     if (!(mHooks && mHooks->paintCellBackground(*this, painter, row, column, cell))) {
-        painter.fillRect(cellRect, shown.selected ? palette().highlight() : palette().base());
+        painter.fillRect(cellRect, selected ? palette().highlight() : palette().base());
     }
     painter.restore();
 
-    if (column == 0 && shown.expandable) {
+    if (column == 0 && rowExpandable(row)) {
         const QRect box = disclosureBox(row);
         painter.save();
         if (!(mHooks && mHooks->paintDisclosureWidget(*this, painter, row, box))) {
@@ -727,11 +352,11 @@ void RowList::paintCell(QPainter &painter, int row, int column, int left, int to
     const int x = textX(row, column);
     const int y = textBaseline();
     if (!(mHooks && mHooks->paintCellText(*this, painter, row, column, x, y, cell))) {
-        const QColor color = shown.selected         ? palette().color(QPalette::HighlightedText)
+        const QColor color = selected               ? palette().color(QPalette::HighlightedText)
                              : mTextColor.isValid() ? mTextColor
                                                     : palette().color(QPalette::Text);
         painter.setPen(color);
-        const QString text = shown.cells.value(column);
+        const QString text = cellText(row, column);
         if (!text.isEmpty()) {
             painter.drawText(x, y, fontMetrics().elidedText(text, Qt::ElideRight, width - x - kTextGap));
         }
@@ -751,13 +376,13 @@ void RowList::paintFillerCell(QPainter &painter, int column, int left, int top, 
 }
 
 void RowList::paintDefaultDisclosure(QPainter &painter, int row, const QRect &box) {
-    const bool selected = rowAt(row).selected;
+    const bool selected = isRowSelected(row);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text), 1.5));
     const QRectF r =
         QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3, -box.height() * 0.3);
     QPainterPath chevron;
-    if (rowAt(row).expanded) {
+    if (isRowExpanded(row)) {
         chevron.moveTo(r.left(), r.top() + r.height() * 0.25);
         chevron.lineTo(r.center().x(), r.bottom() - r.height() * 0.25);
         chevron.lineTo(r.right(), r.top() + r.height() * 0.25);
@@ -799,37 +424,10 @@ void RowList::mousePressEvent(QMouseEvent *event) {
     if (!pressed) {
         return;
     }
-    const int row = *pressed;
-    if (row < 0) {
-        if (mSelectionClearable && clearSelectionQuietly()) {
-            emit selectionChanged();
-        }
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    bool changed = false;
-    if (mSelectionMode == SelectionMode::Single && (modifiers & Qt::ControlModifier) && mSelectionClearable &&
-        rowAt(row).selected) {
-        changed = clearSelectionQuietly();
-        mAnchor = row;
-    } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) &&
-               validRow(mAnchor)) {
-        changed = selectRange(mAnchor, row);
-    } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ControlModifier)) {
-        Row &clicked = rowAt(row);
-        clicked.selected = !clicked.selected;
-        mSelectedCount += clicked.selected ? 1 : -1;
-        mFirstSelected = mSelectedCount > 0 ? -2 : -1;
-        mAnchor = row;
-        viewport()->update(rowRect(row));
-        changed = true;
+    if (*pressed < 0) {
+        mModel.pressBelowRows();
     } else {
-        changed = selectOnlyChanged(row);
-        mAnchor = row;
-    }
-    mCurrent = row;
-    if (changed) {
-        emit selectionChanged();
+        mModel.pressRow(*pressed, event->modifiers());
     }
 }
 
@@ -860,11 +458,17 @@ void RowList::keyReleaseEvent(QKeyEvent *event) {
     QAbstractScrollArea::keyReleaseEvent(event);
 }
 
+void RowList::moveCurrentTo(int row, Qt::KeyboardModifiers modifiers) {
+    // Scrolled first, so the model's report finds the row in view.
+    ensureRowVisible(std::clamp(row, 0, lastRowIndex()));
+    mModel.moveCurrentTo(row, modifiers);
+}
+
 bool RowList::handleKey(QKeyEvent &event) {
     if (rowCount() == 0) {
         return false;
     }
-    const int current = isRowSelected(mCurrent) ? mCurrent : selectedRowIndex();
+    const int current = mModel.currentRow();
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const int page = std::max(1, fullyVisibleRowCount() - 1);
     switch (event.key()) {
@@ -899,12 +503,9 @@ bool RowList::handleKey(QKeyEvent &event) {
         if (isRowExpanded(current)) {
             setRowExpanded(current, false);
         } else {
-            const int depth = rowDepth(current);
-            for (int parent = current - 1; parent >= 0 && depth > 0; --parent) {
-                if (rowDepth(parent) < depth) {
-                    moveCurrentTo(parent, Qt::NoModifier);
-                    break;
-                }
+            const int parent = mModel.parentRow(current);
+            if (parent >= 0) {
+                moveCurrentTo(parent, Qt::NoModifier);
             }
         }
         return true;
@@ -921,13 +522,7 @@ bool RowList::handleKey(QKeyEvent &event) {
         setRowExpanded(current, !isRowExpanded(current));
         return true;
     case Qt::Key_A:
-        if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ControlModifier)) {
-            if (selectRange(0, lastRowIndex())) {
-                emit selectionChanged();
-            }
-            return true;
-        }
-        return false;
+        return (modifiers & Qt::ControlModifier) && mModel.selectAll();
     default:
         return false;
     }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/rowmodel.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -41,19 +40,21 @@ public:
     virtual bool mouseDown(RowList &list, QMouseEvent &event);
 };
 
-// A flat, uniformly tall list of rows with optional hierarchy, the shared list box of the
-// category tree, the search results and the version list. Row indices are flat: they count
-// the rows now present, the children of expanded rows included. Children are filled lazily:
-// rows added while rowExpanded is being emitted go directly after the expanding row, one level
-// deeper, in the order they are added; collapsing removes every deeper row after it.
-// Setters raise their signals synchronously, before they return.
+// A flat, uniformly tall list box of rows with optional hierarchy, the shared list box of the
+// category tree, the search results and the version list. It shows and scrolls the rows of its
+// RowModel and turns presses and keys into the model's selection rules; the row and selection
+// functions below are the model's, and its signals are raised as this list's, synchronously,
+// before the call returns.
 class RowList : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    enum class SelectionMode { Single, Multiple };
+    using SelectionMode = RowModel::SelectionMode;
 
     explicit RowList(QWidget *parent = nullptr);
     ~RowList() override;
+
+    RowModel &model() { return mModel; }
+    const RowModel &model() const { return mModel; }
 
     // Not owned; it must outlive the list or be reset to nullptr first.
     void setHooks(RowListHooks *hooks) { mHooks = hooks; }
@@ -76,44 +77,39 @@ public:
     int textX(int row, int column) const;
     int textBaseline() const;
 
-    // Rows. addRow returns the new row's index.
-    int addRow(const QString &text);
-    int addRow(const QStringList &cells);
-    int addExpandableRow(const QString &text); // addRow, then expandable
-    // Both raise selectionChanged when a selected row goes. removeRow takes the row's children.
-    void removeRow(int row);
-    void removeAllRows();
-    int rowCount() const;
-    int lastRowIndex() const { return rowCount() - 1; }
+    // Rows; see RowModel.
+    int addRow(const QString &text) { return mModel.addRow(text); }
+    int addRow(const QStringList &cells) { return mModel.addRow(cells); }
+    int addExpandableRow(const QString &text) { return mModel.addExpandableRow(text); }
+    void removeRow(int row) { mModel.removeRow(row); }
+    void removeAllRows() { mModel.removeAllRows(); }
+    int rowCount() const { return mModel.rowCount(); }
+    int lastRowIndex() const { return mModel.lastRowIndex(); }
 
-    QString cellText(int row, int column = 0) const;
-    void setCellText(int row, int column, const QString &text);
-    QVariant rowTag(int row) const;
-    void setRowTag(int row, const QVariant &tag);
-    QVariant cellTag(int row, int column) const;
-    void setCellTag(int row, int column, const QVariant &tag);
-    int rowDepth(int row) const;
-    bool rowExpandable(int row) const;
-    void setRowExpandable(int row, bool expandable);
-    bool isRowExpanded(int row) const;
-    // Expanding raises rowExpanded (the owner adds the children then); collapsing removes the
-    // children and raises rowCollapsed. A collapse that removes the selected row clears the
-    // selection without raising selectionChanged.
-    void setRowExpanded(int row, bool expanded);
+    QString cellText(int row, int column = 0) const { return mModel.cellText(row, column); }
+    void setCellText(int row, int column, const QString &text) { mModel.setCellText(row, column, text); }
+    QVariant rowTag(int row) const { return mModel.rowTag(row); }
+    void setRowTag(int row, const QVariant &tag) { mModel.setRowTag(row, tag); }
+    QVariant cellTag(int row, int column) const { return mModel.cellTag(row, column); }
+    void setCellTag(int row, int column, const QVariant &tag) { mModel.setCellTag(row, column, tag); }
+    int rowDepth(int row) const { return mModel.rowDepth(row); }
+    bool rowExpandable(int row) const { return mModel.rowExpandable(row); }
+    void setRowExpandable(int row, bool expandable) { mModel.setRowExpandable(row, expandable); }
+    bool isRowExpanded(int row) const { return mModel.isRowExpanded(row); }
+    void setRowExpanded(int row, bool expanded) { mModel.setRowExpanded(row, expanded); }
 
-    // Selection. -1 is none; setSelectedRowIndex with -1 or an index out of range clears it.
-    // In Multiple mode, Ctrl+click toggles a row and Shift+click or Shift+arrows select a range.
-    void setSelectionMode(SelectionMode mode);
-    // Whether the user may empty the selection: a left click below the last row, and in Single
-    // mode a Ctrl+click on the selected row. On by default; either raises selectionChanged.
-    void setSelectionClearable(bool clearable) { mSelectionClearable = clearable; }
-    bool selectionClearable() const { return mSelectionClearable; }
-    int selectedRowIndex() const; // the first selected row
-    void setSelectedRowIndex(int row);
-    bool isRowSelected(int row) const;
-    void setRowSelected(int row, bool selected);
-    QList<int> selectedRows() const; // ascending
-    int selectedRowCount() const;
+    // Selection; see RowModel. In Multiple mode, Ctrl+click toggles a row and Shift+click or
+    // Shift+arrows select a range. A left click below the last row, and in Single mode a
+    // Ctrl+click on the selected row, empty the selection while it is clearable.
+    void setSelectionMode(SelectionMode mode) { mModel.setSelectionMode(mode); }
+    void setSelectionClearable(bool clearable) { mModel.setSelectionClearable(clearable); }
+    bool selectionClearable() const { return mModel.selectionClearable(); }
+    int selectedRowIndex() const { return mModel.selectedRowIndex(); }
+    void setSelectedRowIndex(int row) { mModel.setSelectedRowIndex(row); }
+    bool isRowSelected(int row) const { return mModel.isRowSelected(row); }
+    void setRowSelected(int row, bool selected) { mModel.setRowSelected(row, selected); }
+    QList<int> selectedRows() const { return mModel.selectedRows(); }
+    int selectedRowCount() const { return mModel.selectedRowCount(); }
 
     // Scrolling and hit tests, in the viewport's coordinates.
     // The top visible row. Kept between 0 and the position that shows the last row at the
@@ -151,35 +147,14 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    struct Row {
-        QStringList cells;
-        QVariant tag;
-        QList<QVariant> cellTags;
-        int depth = 0;
-        bool expandable = false;
-        bool expanded = false;
-        bool selected = false;
-    };
-    // One expansion whose rowExpanded is being emitted; nested expansions stack up.
-    struct Expansion {
-        int row;      // the expanding row, -1 once it is gone
-        int insertAt; // where its next child goes
-        int depth;    // its children's depth
-    };
-
-    bool validRow(int row) const { return row >= 0 && row < rowCount(); }
     // What both presses do first: offer the press to the hooks, then let a chevron toggle its row.
     // Answers the row the press still acts on, -1 for a left press below the last row, or
     // nothing when the press has been used up.
     std::optional<int> rowOfPress(QMouseEvent &event);
-    const Row &rowAt(int index) const;
-    Row &rowAt(int index);
-    void flushBatch();
-    int appendRow(QStringList cells);
-    void insertRowAt(int index, Row row);
-    // Erases [first, last) and returns whether a selected row was among them.
-    bool eraseRows(int first, int last);
-    int subtreeEnd(int row) const;
+    // What the view does when the model's rows come or go.
+    void handleRowInserted(int row);
+    void handleRowsRemoved();
+    void handleRowsReset();
     int maximumScrollPosition() const;
     int fullyVisibleRowCount() const;
     std::vector<int> columnLefts() const;
@@ -188,31 +163,16 @@ private:
     void paintCell(QPainter &painter, int row, int column, int left, int top, int width);
     void paintFillerCell(QPainter &painter, int column, int left, int top, int width);
     void paintDefaultDisclosure(QPainter &painter, int row, const QRect &box);
-    // Selection changes that report nothing; they answer whether anything changed.
-    bool clearSelectionQuietly();
-    void selectOnly(int row);
-    bool selectOnlyChanged(int row);
-    bool selectRange(int from, int to);
     void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
     bool handleKey(QKeyEvent &event);
 
-    // The rows in order: mRows, with mBatch (rows just inserted together) standing at mBatchAt.
-    std::vector<Row> mRows;
-    std::vector<Row> mBatch;
-    int mBatchAt = -1;
+    RowModel mModel;
     RowListHooks *mHooks = nullptr;
     int mColumns = 1;
     QList<int> mColumnWidths;
     int mRowHeight = 22;
     int mIndentation = 16;
-    SelectionMode mSelectionMode = SelectionMode::Single;
-    bool mSelectionClearable = true;
     QColor mTextColor;
-    std::vector<Expansion> mExpansions;
-    int mSelectedCount = 0;
-    mutable int mFirstSelected = -1; // -2: to be looked up again
-    int mAnchor = -1;                // where Shift ranges start
-    int mCurrent = -1;               // where the keys move from
     int mTop = 0;
     int mFillerRow = -1;
     bool mRangeUpdatePending = false;

@@ -1,21 +1,22 @@
 #include "common/testmain.h"
 
 #include "platform/rowlist.h"
+#include "rowfixtures.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
 #include <functional>
 
 using namespace platform;
+using rowfixtures::fillLazily;
+using rowfixtures::texts;
 
 namespace {
 
@@ -43,29 +44,6 @@ public:
     bool mouseDown(RowList &, QMouseEvent &event) override { return mouse && mouse(event); }
 };
 
-QStringList texts(const RowList &list) {
-    QStringList all;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        all << QString::number(list.rowDepth(row)) + list.cellText(row);
-    }
-    return all;
-}
-
-// Children named after their parent: "A" gets "A1", "A2", ...; a row named in `nested` is
-// expanded as soon as it is added, inside its parent's expansion.
-void fillLazily(RowList &list, int children, const QStringList &nested = {}) {
-    QObject::connect(&list, &RowList::rowExpanded, &list, [&list, children, nested](int row) {
-        const QString parent = list.cellText(row);
-        for (int i = 1; i <= children; ++i) {
-            const QString name = parent + QString::number(i);
-            const int added = list.addExpandableRow(name);
-            if (nested.contains(name)) {
-                list.setRowExpanded(added, true);
-            }
-        }
-    });
-}
-
 QPoint centreOf(const RowList &list, int row, int x = -1) {
     const QRect rect = list.rowRect(row);
     return QPoint(x < 0 ? rect.center().x() : x, rect.center().y());
@@ -76,178 +54,39 @@ QPoint centreOf(const RowList &list, int row, int x = -1) {
 class RowListTest : public QObject {
     Q_OBJECT
 private slots:
-    // ---- rows and lazy children ------------------------------------------------------------
+    // ---- the model's events and accessibility ----------------------------------------------
 
-    void childrenGoAfterTheExpandingRowInOrder() {
+    // The list raises the model's events as its own, and its slots find the view up to date.
+    void modelEventsReachTheViewFirst() {
         RowList list;
-        fillLazily(list, 2);
+        list.resize(200, 100);
+        list.setRowHeight(20);
+        fillLazily(list, 50);
         list.addExpandableRow("A");
-        list.addRow("B");
-        list.setSelectedRowIndex(1);
-        QSignalSpy changed(&list, &RowList::selectionChanged);
-        list.setRowExpanded(0, true);
-        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B"}));
-        QCOMPARE(list.selectedRowIndex(), 3); // the selection stays on its row
-        QCOMPARE(changed.count(), 0);
-        list.setRowExpanded(2, true);
-        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "2A21", "2A22", "0B"}));
-        QCOMPARE(list.lastRowIndex(), 5);
-    }
-
-    void nestedExpansionsKeepTheOrderOfAdding() {
-        RowList list;
-        QList<int> indices;
-        connect(&list, &RowList::rowExpanded, &list, [&](int row) { indices << row; });
-        fillLazily(list, 3, {"A1", "A12"});
-        list.addExpandableRow("A");
-        list.addRow("B");
-        list.setRowExpanded(0, true);
-        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "2A11", "2A12", "3A121", "3A122", "3A123", "2A13",
-                                           "1A2", "1A3", "0B"}));
-        QCOMPARE(indices, (QList<int>{0, 1, 3}));
-        QVERIFY(list.isRowExpanded(1));
-        QVERIFY(!list.isRowExpanded(2));
-    }
-
-    // Random expansions, collapses and selections against a model of the tree that is shown.
-    void randomExpansionsMatchTheTree() {
-        RowList list;
-        connect(&list, &RowList::rowExpanded, &list, [&list](int row) {
-            const QString parent = list.cellText(row);
-            for (int i = 1; i <= 3; ++i) {
-                const int added = list.addRow(parent + QString::number(i));
-                list.setRowExpandable(added, parent.size() < 4);
-            }
-        });
-        const QStringList roots{"A", "B", "C", "D"};
-        for (const QString &root : roots) {
-            list.addExpandableRow(root);
+        for (int i = 0; i < 9; ++i) {
+            list.addRow(QString::number(i));
         }
-        QSet<QString> expanded;
-        std::function<void(const QString &, QStringList &)> flatten = [&](const QString &name,
-                                                                          QStringList &out) {
-            out << QString::number(name.size() - 1) + name;
-            if (expanded.contains(name)) {
-                for (int i = 1; i <= 3; ++i) {
-                    flatten(name + QString::number(i), out);
-                }
-            }
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QStringList seen;
+        const auto note = [&](const QString &event) {
+            seen << QString("%1 %2/%3").arg(event).arg(list.selectedRowIndex()).arg(list.scrollPosition());
         };
-        QRandomGenerator random(20261231);
-        QString selected;
-        int most = 0;
-        for (int step = 0; step < 400; ++step) {
-            const int row = int(random.bounded(list.rowCount()));
-            const QString name = list.cellText(row);
-            if (random.bounded(4) == 0) {
-                list.setSelectedRowIndex(row);
-                selected = name;
-            } else if (list.rowExpandable(row)) {
-                const bool expand = !list.isRowExpanded(row);
-                list.setRowExpanded(row, expand);
-                if (expand) {
-                    expanded.insert(name);
-                } else {
-                    expanded.remove(name);
-                    for (auto it = expanded.begin(); it != expanded.end();) {
-                        it = it->startsWith(name) ? expanded.erase(it) : std::next(it);
-                    }
-                    if (selected.startsWith(name) && selected != name) {
-                        selected.clear();
-                    }
-                }
-            }
-            QStringList want;
-            for (const QString &root : roots) {
-                flatten(root, want);
-            }
-            QCOMPARE(texts(list), want);
-            QCOMPARE(list.cellText(list.selectedRowIndex()), selected);
-            most = std::max(most, list.rowCount());
-        }
-        QVERIFY2(most > 40, qPrintable(QString::number(most)));
-    }
+        connect(&list, &RowList::rowExpanded, &list,
+                [&](int row) { note("expanded " + QString::number(row)); });
+        connect(&list, &RowList::rowCollapsed, &list,
+                [&](int row) { note("collapsed " + QString::number(row)); });
+        connect(&list, &RowList::selectionChanged, &list, [&] { note("selection"); });
 
-    void addRowAnswersTheNewIndex() {
-        RowList list;
-        list.addExpandableRow("A");
-        list.addRow("B");
-        QList<int> answers;
-        connect(&list, &RowList::rowExpanded, &list, [&](int) {
-            answers << list.addRow(QStringList{"x", "y", "z"}) << list.addRow("w");
-            list.setRowTag(answers.first(), 7);
-        });
-        list.setRowExpanded(0, true);
-        QCOMPARE(answers, (QList<int>{1, 2}));
-        QCOMPARE(list.rowTag(1).toInt(), 7);
-        QCOMPARE(list.cellText(1, 2), QString("z"));
-        QCOMPARE(list.addRow("C"), 4); // after the expansion, rows go to the end again
-        QCOMPARE(list.rowDepth(4), 0);
-    }
-
-    void collapsingRemovesTheDeeperRowsAndReexpandingBuildsAnew() {
-        RowList list;
-        fillLazily(list, 2, {"A1"});
-        list.addExpandableRow("A");
-        list.addExpandableRow("B");
-        list.setRowExpanded(0, true);
-        list.setRowTag(1, "old");
-        QSignalSpy collapsed(&list, &RowList::rowCollapsed);
-        list.setRowExpanded(0, false);
-        QCOMPARE(collapsed.count(), 1);
-        QCOMPARE(collapsed.first().first().toInt(), 0);
-        QCOMPARE(texts(list), (QStringList{"0A", "0B"}));
-        list.setRowExpanded(0, true);
-        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "2A11", "2A12", "1A2", "0B"}));
-        QVERIFY(!list.rowTag(1).isValid());
-        list.setRowExpanded(1, false); // a nested row collapses alone
-        QCOMPARE(texts(list), (QStringList{"0A", "1A1", "1A2", "0B"}));
-    }
-
-    void expansionOnlyOfCollapsedExpandableRows() {
-        RowList list;
-        list.addRow("plain");
-        list.addExpandableRow("folder");
-        QSignalSpy expanded(&list, &RowList::rowExpanded);
-        QSignalSpy collapsed(&list, &RowList::rowCollapsed);
-        list.setRowExpanded(0, true);
-        list.setRowExpanded(1, false);
-        list.setRowExpanded(7, true);
-        QCOMPARE(expanded.count() + collapsed.count(), 0);
-        QVERIFY(!list.isRowExpanded(0));
-        list.setRowExpanded(1, true);
-        list.setRowExpanded(1, true);
-        QCOMPARE(expanded.count(), 1);
-        QVERIFY(list.isRowExpanded(1)); // expanded even when the owner adds nothing
-    }
-
-    void expansionSurvivesTheOwnerClearingTheList() {
-        RowList list;
-        list.addExpandableRow("A");
-        list.addRow("B");
-        connect(&list, &RowList::rowExpanded, &list, [&](int) {
-            list.addRow("child");
-            list.removeAllRows();
-            list.addRow("fresh");
-        });
-        list.setRowExpanded(0, true);
-        QCOMPARE(texts(list), QStringList{"0fresh"});
-        QCOMPARE(list.addRow("next"), 1);
-    }
-
-    void cellTextsAndTags() {
-        RowList list;
-        list.setColumnCount(3);
-        const int row = list.addRow(QStringList{"Release 3"});
-        list.setCellText(row, 2, "Available Offline");
-        list.setCellTag(row, 1, true);
-        QCOMPARE(list.cellText(row, 0), QString("Release 3"));
-        QCOMPARE(list.cellText(row, 1), QString());
-        QCOMPARE(list.cellText(row, 2), QString("Available Offline"));
-        QCOMPARE(list.cellTag(row, 1).toBool(), true);
-        QVERIFY(!list.cellTag(row, 2).isValid());
-        QVERIFY(!list.rowTag(5).isValid());
-        QCOMPARE(list.cellText(-1), QString());
+        QTest::keyClick(&list, Qt::Key_End);  // scrolled before it is reported
+        list.model().setRowExpanded(0, true); // through the model, reported by the list
+        list.model().setSelectedRowIndex(45);
+        list.setScrollPosition(41);
+        list.setRowExpanded(0, false); // takes the selected row, reporting no selection
+        list.model().setSelectedRowIndex(list.lastRowIndex());
+        list.removeRow(list.lastRowIndex());
+        QCOMPARE(seen, (QStringList{"selection 9/5", "expanded 0 59/5", "selection 45/5", "collapsed 0 -1/5",
+                                    "selection 9/5", "selection -1/4"}));
     }
 
     void rowsReadByAssistiveTechnology() {
@@ -282,93 +121,6 @@ private slots:
         list.addRow("after");
         QCOMPARE(accessible->child(0)->text(QAccessible::Name), QString("after"));
         QAccessible::setActive(false);
-    }
-
-    // ---- selection and its reports ---------------------------------------------------------
-
-    void settersRaiseTheirSignalsBeforeReturning() {
-        RowList list;
-        list.addExpandableRow("A");
-        list.addRow("B");
-        int selectionSeen = -2;
-        connect(&list, &RowList::selectionChanged, &list, [&] { selectionSeen = list.selectedRowIndex(); });
-        bool expandedSeen = false;
-        connect(&list, &RowList::rowExpanded, &list, [&](int) { expandedSeen = true; });
-
-        list.setSelectedRowIndex(1);
-        QCOMPARE(selectionSeen, 1);
-        selectionSeen = -2;
-        list.setSelectedRowIndex(1); // unchanged: no signal
-        QCOMPARE(selectionSeen, -2);
-        list.setRowExpanded(0, true);
-        QVERIFY(expandedSeen);
-        list.setSelectedRowIndex(-1);
-        QCOMPARE(selectionSeen, -1);
-        selectionSeen = -2;
-        list.setSelectedRowIndex(-1);
-        list.setSelectedRowIndex(99); // out of range clears, and nothing was selected
-        QCOMPARE(selectionSeen, -2);
-    }
-
-    void selectionRulesOfRemoval_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("selectBefore");
-        QTest::addColumn<int>("reports");
-        QTest::addColumn<int>("selectedAfter");
-        // Rows: A (expanded: A1, A2), B.
-        QTest::newRow("collapse takes the selected row") << "collapse" << 2 << 0 << -1;
-        QTest::newRow("collapse moves the selected row up") << "collapse" << 3 << 0 << 1;
-        QTest::newRow("collapse keeps the selected parent") << "collapse" << 0 << 0 << 0;
-        QTest::newRow("remove all with a selection") << "removeAll" << 1 << 1 << -1;
-        QTest::newRow("remove all without a selection") << "removeAll" << -1 << 0 << -1;
-        QTest::newRow("remove the selected row") << "removeA" << 1 << 1 << -1;
-        QTest::newRow("remove a row above the selection") << "removeA" << 3 << 0 << 0;
-    }
-    void selectionRulesOfRemoval() {
-        QFETCH(QString, action);
-        QFETCH(int, selectBefore);
-        QFETCH(int, reports);
-        QFETCH(int, selectedAfter);
-        RowList list;
-        fillLazily(list, 2);
-        list.addExpandableRow("A");
-        list.addRow("B");
-        list.setRowExpanded(0, true);
-        list.setSelectedRowIndex(selectBefore);
-        QSignalSpy changed(&list, &RowList::selectionChanged);
-        if (action == "collapse") {
-            list.setRowExpanded(0, false);
-        } else if (action == "removeAll") {
-            list.removeAllRows();
-        } else {
-            list.removeRow(0);
-        }
-        QCOMPARE(changed.count(), reports);
-        QCOMPARE(list.selectedRowIndex(), selectedAfter);
-    }
-
-    void multipleSelectionByCode() {
-        RowList list;
-        for (int i = 0; i < 6; ++i) {
-            list.addRow(QString::number(i));
-        }
-        QSignalSpy changed(&list, &RowList::selectionChanged);
-        list.setRowSelected(3, true);
-        list.setRowSelected(1, true); // single mode: replaces
-        QCOMPARE(list.selectedRows(), QList<int>{1});
-        list.setSelectionMode(RowList::SelectionMode::Multiple);
-        list.setRowSelected(4, true);
-        list.setRowSelected(2, true);
-        list.setRowSelected(2, true);
-        QCOMPARE(list.selectedRows(), (QList<int>{1, 2, 4}));
-        QCOMPARE(list.selectedRowIndex(), 1);
-        QCOMPARE(list.selectedRowCount(), 3);
-        QCOMPARE(changed.count(), 4);
-        list.setRowSelected(1, false);
-        QCOMPARE(list.selectedRowIndex(), 2);
-        list.setSelectionMode(RowList::SelectionMode::Single);
-        QCOMPARE(list.selectedRows(), QList<int>{2});
-        QCOMPARE(changed.count(), 6);
     }
 
     // ---- mouse -----------------------------------------------------------------------------
