@@ -53,23 +53,40 @@ const char kCarouselScript[] =
 
 // Every block in document order, in slices of 150 ms: detecting the languages of a large page's
 // blocks takes seconds, and the page must show and scroll meanwhile. Shorter slices cost more
-// than they give: every frame drawn between two slices of a large page takes long.
+// than they give: every frame drawn between two slices of a large page takes long. A slice
+// rewrites its blocks, so whatever must see the final blocks (the marking) waits for the last.
 const char kHighlightScript[] = "<script>\n"
-                                "document.addEventListener('DOMContentLoaded', function () {\n"
-                                "  var blocks = document.querySelectorAll('pre');\n"
-                                "  var next = 0;\n"
-                                "  var channel = new MessageChannel();\n"
-                                "  channel.port1.onmessage = function () {\n"
-                                "    var end = performance.now() + 150;\n"
-                                "    while (next < blocks.length && performance.now() < end) {\n"
-                                "      hljs.highlightElement(blocks[next++]);\n"
-                                "    }\n"
-                                "    if (next < blocks.length) {\n"
-                                "      channel.port2.postMessage(null);\n"
-                                "    }\n"
+                                "(function () {\n"
+                                "  var done = false;\n"
+                                "  var waiting = [];\n"
+                                "  window.afterHighlighting = function (callback) {\n"
+                                "    if (done) { callback(); } else { waiting.push(callback); }\n"
                                 "  };\n"
-                                "  channel.port1.onmessage();\n"
-                                "});\n"
+                                "  function finish() {\n"
+                                "    done = true;\n"
+                                "    waiting.splice(0).forEach(function (callback) { callback(); });\n"
+                                "  }\n"
+                                "  document.addEventListener('DOMContentLoaded', function () {\n"
+                                "    var blocks = document.querySelectorAll('pre');\n"
+                                "    var next = 0;\n"
+                                "    var channel = new MessageChannel();\n"
+                                "    channel.port1.onmessage = function () {\n"
+                                "      var end = performance.now() + 150;\n"
+                                "      try {\n"
+                                "        while (next < blocks.length && performance.now() < end) {\n"
+                                "          hljs.highlightElement(blocks[next++]);\n"
+                                "        }\n"
+                                "      } finally {\n"
+                                "        if (next < blocks.length) {\n"
+                                "          channel.port2.postMessage(null);\n"
+                                "        } else {\n"
+                                "          finish();\n"
+                                "        }\n"
+                                "      }\n"
+                                "    };\n"
+                                "    channel.port1.onmessage();\n"
+                                "  });\n"
+                                "})();\n"
                                 "</script>";
 
 // Reports the first anchor in view whenever it changes; the host bridge may be missing when the
@@ -186,8 +203,13 @@ QByteArray markingScript(const QString &searchText) {
     script += "<script>" + lineEnd;
     script += "setTimeout(function () {" + lineEnd;
     script += "  var options = " + PageAssembler::markOptionsJson(searchText) + ";" + lineEnd;
-    script += "  if (!window.markInstance) { window.markInstance = new Mark(document.body); }" + lineEnd;
-    script += "  window.markInstance.mark(options.keyword, options);" + lineEnd;
+    // Marks made before the last highlighting slice would be rewritten away by it.
+    script += "  var markAll = function () {" + lineEnd;
+    script += "    if (!window.markInstance) { window.markInstance = new Mark(document.body); }" + lineEnd;
+    script += "    window.markInstance.mark(options.keyword, options);" + lineEnd;
+    script += "  };" + lineEnd;
+    script += "  if (window.afterHighlighting) { window.afterHighlighting(markAll); } else { markAll(); }" +
+              lineEnd;
     script += "}, 100);" + lineEnd;
     script += "</script>";
     return script;

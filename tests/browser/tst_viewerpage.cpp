@@ -17,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -84,6 +85,7 @@ private slots:
     void userAgentReadBack();
     void highlightedAfterLoad();
     void everyBlockOfALargePageGetsHighlighted();
+    void marksSurviveHighlighting();
     void relativeAddressesResolveAgainstPageFolder();
     void carouselAdvances();
     void sectionReportReachesHost();
@@ -201,6 +203,35 @@ void TestViewerPage::everyBlockOfALargePageGetsHighlighted() {
     QVERIFY(
         evaluate(mPage, QStringLiteral("document.getElementById('last').querySelectorAll('span').length > 0"))
             .toBool());
+}
+
+void TestViewerPage::marksSurviveHighlighting() {
+    // Enough blocks that highlighting them takes many slices, each block holding the term twice.
+    QByteArray content;
+    for (int i = 0; i < 300; ++i) {
+        content += i % 3 ? "<pre>" : "<pre class=\"language-cpp\">";
+        for (int line = 0; line < 20; ++line) {
+            content += "for (int i = 0; i &lt; " + QByteArray::number(line) + "; ++i) { list.addRow(i); }\n";
+        }
+        content += "int needle = " + QByteArray::number(i) + "; // the needle of this block\n</pre>";
+    }
+    const QString search = QStringLiteral("needle");
+    QVERIFY(show(content, search));
+    QVERIFY(waitForScript(
+        mPage,
+        QStringLiteral("!!window.markInstance && document.querySelectorAll('pre:not(.hljs)').length === 0"),
+        60000));
+    const QString marksPerBlock = QStringLiteral("Array.from(document.querySelectorAll('pre')).map(function "
+                                                 "(b) { return b.querySelectorAll('mark').length; })");
+    const QVariantList marked = evaluate(mPage, marksPerBlock).toList();
+    // The marks the same options give once every block is highlighted.
+    evaluate(mPage, QStringLiteral(
+                        "var o = %1; window.markInstance.unmark(); window.markInstance.mark(o.keyword, o); 0")
+                        .arg(QString::fromUtf8(PageAssembler::markOptionsJson(search))));
+    const QVariantList expected = evaluate(mPage, marksPerBlock).toList();
+    QCOMPARE(expected.size(), 300);
+    QVERIFY(std::all_of(expected.begin(), expected.end(), [](const QVariant &n) { return n.toInt() == 2; }));
+    QCOMPARE(marked, expected);
 }
 
 void TestViewerPage::relativeAddressesResolveAgainstPageFolder() {
