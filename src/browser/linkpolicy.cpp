@@ -20,4 +20,29 @@ LinkDecision LinkPolicy::decide(const QUrl &url, QWebEnginePage::NavigationType 
     return LinkDecision::Cancel;
 }
 
+QString LinkPolicy::scriptLinkGuardScript() {
+    // The address is resolved as the engine resolves it, which drops tabs and line breaks
+    // anywhere and blanks at the ends, so "java\tscript:" is caught too. Enter on a link
+    // arrives as a click; a middle click as an auxclick.
+    return QStringLiteral(R"JS(
+(function () {
+  var xlink = 'http://www.w3.org/1999/xlink';
+  function protocolOf(link) {
+    var address = link.getAttribute('href');
+    if (address === null) { address = link.getAttributeNS(xlink, 'href'); }
+    if (address === null) { return ''; }
+    try { return new URL(address, document.baseURI).protocol; } catch (e) { return ''; }
+  }
+  function guard(event) {
+    var node = event.target;
+    if (node && node.nodeType !== Node.ELEMENT_NODE) { node = node.parentElement; }
+    var link = node && node.closest ? node.closest('a, area') : null;
+    if (link && protocolOf(link).toLowerCase() === 'javascript:') { event.preventDefault(); }
+  }
+  window.addEventListener('click', guard, true);
+  window.addEventListener('auxclick', guard, true);
+})();
+)JS");
+}
+
 } // namespace browser

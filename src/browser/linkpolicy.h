@@ -14,6 +14,11 @@ class LinkPolicy {
 public:
     static LinkDecision decide(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
                                bool userInitiated);
+
+    // A page script that makes activating a link to a "javascript:" address do nothing, since
+    // such links run in the page without ever becoming a navigation. Other scripts and event
+    // handlers of the page still run.
+    static QString scriptLinkGuardScript();
 };
 
 } // namespace browser

@@ -61,6 +61,7 @@ ViewerPage::ViewerPage(QObject *parent) : QWebEnginePage(createProfile(), parent
     // Children are deleted after the page itself is gone, which is the order the engine needs.
     profile()->setParent(this);
     installHostBridge();
+    installScriptLinkGuard();
     connect(this, &QWebEnginePage::newWindowRequested, this, &ViewerPage::onNewWindowRequested);
 }
 
@@ -88,6 +89,17 @@ void ViewerPage::installHostBridge() {
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
+    scripts().insert(script);
+}
+
+void ViewerPage::installScriptLinkGuard() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("scriptLinkGuard"));
+    script.setSourceCode(LinkPolicy::scriptLinkGuardScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    // Out of reach of the page's own scripts, which see the same events.
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
     scripts().insert(script);
 }
 

@@ -12,7 +12,7 @@ class PageHost;
 
 // The viewer's page: its own off-the-record profile with the program's user agent, the host
 // bridge that page scripts call as window.morvantaHost(name, arg), and the link rules applied to
-// navigations and to requests for a new window.
+// navigations, to requests for a new window and to links that would run a script.
 class ViewerPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -40,6 +40,7 @@ protected:
 
 private:
     void installHostBridge();
+    void installScriptLinkGuard();
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
 
     PageHost *mHost = nullptr;

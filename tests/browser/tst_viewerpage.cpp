@@ -100,6 +100,8 @@ private slots:
     void searchPiecesAreMarked();
     void clickedLinksOpenExternally_data();
     void clickedLinksOpenExternally();
+    void scriptLinksDoNothing_data();
+    void scriptLinksDoNothing();
     void localPageAskedInNewWindowShowsHere();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
@@ -109,7 +111,8 @@ private slots:
 private:
     bool show(const QByteArray &content, const QString &search = QString(),
               const QString &theme = QStringLiteral("light"));
-    bool clickElement(const QString &id);
+    bool clickElement(const QString &id, Qt::MouseButton button = Qt::LeftButton);
+    bool pressEnterOn(const QString &id);
 
     std::unique_ptr<QWebEngineView> mView;
     ViewerPage *mPage = nullptr;
@@ -147,7 +150,7 @@ bool TestViewerPage::show(const QByteArray &content, const QString &search, cons
     return waitForScript(mPage, QStringLiteral("typeof window.morvantaHost === 'function'"));
 }
 
-bool TestViewerPage::clickElement(const QString &id) {
+bool TestViewerPage::clickElement(const QString &id, Qt::MouseButton button) {
     const QVariantList box =
         evaluate(mPage,
                  QStringLiteral("(function(){var r=document.getElementById(%1).getBoundingClientRect();"
@@ -160,7 +163,23 @@ bool TestViewerPage::clickElement(const QString &id) {
     QWidget *target = mView->focusProxy() ? mView->focusProxy() : mView.get();
     const QPoint point(box.at(0).toInt(), box.at(1).toInt());
     QTest::mouseMove(target, point);
-    QTest::mouseClick(target, Qt::LeftButton, {}, point);
+    QTest::mouseClick(target, button, {}, point);
+    return true;
+}
+
+bool TestViewerPage::pressEnterOn(const QString &id) {
+    QApplication::setActiveWindow(mView.get());
+    mView->setFocus();
+    QWidget *target = mView->focusProxy() ? mView->focusProxy() : mView.get();
+    if (!QTest::qWaitFor([target] { return target->hasFocus(); }, kScriptTimeoutMs)) {
+        return false;
+    }
+    const QString focus = QStringLiteral("document.getElementById(%1).focus(); document.activeElement.id")
+                              .arg(PageAssembler::javaScriptStringLiteral(id));
+    if (evaluate(mPage, focus).toString() != id) {
+        return false;
+    }
+    QTest::keyClick(target, Qt::Key_Return);
     return true;
 }
 
@@ -425,6 +444,63 @@ void TestViewerPage::clickedLinksOpenExternally() {
     // The viewer keeps its page.
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('link')")).toBool());
+}
+
+void TestViewerPage::scriptLinksDoNothing_data() {
+    QTest::addColumn<QByteArray>("element"); // "link" is activated, "target" is clicked
+    QTest::addColumn<QString>("how");        // "click", "middle" or "enter"
+    QTest::addColumn<bool>("onclickRuns");   // the page's own click handler
+    const QByteArray block = " style=\"display:block;width:300px;height:60px\"";
+    const QByteArray handler = " onclick=\"window.clicked = true\"";
+    const QByteArray script = "window.ran = true";
+    const QByteArray link =
+        "<a id=\"link\" href=\"javascript:" + script + "\"" + block + handler + ">run</a>";
+    QTest::newRow("click") << link << "click" << true;
+    QTest::newRow("middle click") << link << "middle" << false;
+    QTest::newRow("enter") << link << "enter" << true;
+    QTest::newRow("tab inside the scheme")
+        << "<a id=\"link\" href=\"java&#9;script:" + script + "\"" + block + handler + ">run</a>"
+        << "click" << true;
+    QTest::newRow("upper case, leading blanks")
+        << "<a id=\"link\" href=\"  JavaScript:" + script + "\"" + block + handler + ">run</a>"
+        << "click" << true;
+    QTest::newRow("new window") << "<a id=\"link\" target=\"_blank\" href=\"javascript:" + script + "\"" +
+                                       block + handler + ">run</a>"
+                                << "click" << true;
+    QTest::newRow("inside the link") << "<a id=\"link\" href=\"javascript:" + script + "\"" + handler +
+                                            "><span" + block + ">run</span></a>"
+                                     << "click" << true;
+    QTest::newRow("image map area")
+        << "<img id=\"link\" usemap=\"#map\" width=\"300\" height=\"60\" src=\"data:image/gif;base64,"
+           "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\"><map name=\"map\"><area "
+           "shape=\"rect\" "
+           "coords=\"0,0,300,60\" href=\"javascript:" +
+               script + "\"" + handler + "></map>"
+        << "click" << true;
+    QTest::newRow("svg link") << "<svg width=\"300\" height=\"60\"><a href=\"javascript:" + script + "\"" +
+                                     handler + "><rect id=\"link\" width=\"300\" height=\"60\"/></a></svg>"
+                              << "click" << true;
+}
+
+void TestViewerPage::scriptLinksDoNothing() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, how);
+    QFETCH(bool, onclickRuns);
+    QVERIFY(show("<p>links</p>" + element));
+    const QUrl pageUrl = mPage->url();
+    if (how == QLatin1String("enter")) {
+        QVERIFY(pressEnterOn(QStringLiteral("link")));
+    } else {
+        QVERIFY(clickElement(QStringLiteral("link"),
+                             how == QLatin1String("middle") ? Qt::MiddleButton : Qt::LeftButton));
+    }
+    if (onclickRuns) {
+        QVERIFY(waitForScript(mPage, QStringLiteral("window.clicked === true")));
+    }
+    settle(300);
+    QCOMPARE(evaluate(mPage, QStringLiteral("window.ran === true")).toBool(), false);
+    QVERIFY(mOpened.isEmpty());
+    QCOMPARE(mPage->url(), pageUrl);
 }
 
 void TestViewerPage::localPageAskedInNewWindowShowsHere() {
