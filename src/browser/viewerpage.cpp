@@ -15,6 +15,9 @@
 
 namespace browser {
 
+// Fatal as the threshold: every level stays off until a rule turns it on.
+Q_LOGGING_CATEGORY(pageConsoleLog, "cvx.page", QtFatalMsg)
+
 namespace {
 
 const QString kHostObjectName = QStringLiteral("morvantaHost");
@@ -101,6 +104,22 @@ void ViewerPage::installScriptLinkGuard() {
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
     scripts().insert(script);
+}
+
+void ViewerPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                          int lineNumber, const QString &sourceID) {
+    const QString text = QStringLiteral("%1:%2: %3").arg(sourceID).arg(lineNumber).arg(message);
+    switch (level) {
+    case InfoMessageLevel:
+        qCInfo(pageConsoleLog).noquote() << text;
+        break;
+    case WarningMessageLevel:
+        qCWarning(pageConsoleLog).noquote() << text;
+        break;
+    case ErrorMessageLevel:
+        qCCritical(pageConsoleLog).noquote() << text;
+        break;
+    }
 }
 
 QString ViewerPage::handleJavaScriptRequest(const QString &name, const QVariantList &args) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QVariantList>
 #include <QWebEnginePage>
@@ -9,6 +10,10 @@ class QWebEngineNewWindowRequest;
 namespace browser {
 
 class PageHost;
+
+// The pages' console messages; off unless turned on, for example with
+// QT_LOGGING_RULES="cvx.page=true".
+Q_DECLARE_LOGGING_CATEGORY(pageConsoleLog)
 
 // The viewer's page: its own off-the-record profile with the program's user agent, the host
 // bridge that page scripts call as window.morvantaHost(name, arg), and the link rules applied to
@@ -35,6 +40,9 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    // Into pageConsoleLog instead of the terminal: real pages write a lot there.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
     // No page is ever made for a new window: those requests follow the link rules instead.
     QWebEnginePage *createWindow(WebWindowType type) override;
 

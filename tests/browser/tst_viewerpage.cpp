@@ -11,6 +11,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,6 +74,33 @@ QByteArray sectionedContent() {
     return content;
 }
 
+// Messages whose text holds a marker, in the order they came; everything else goes on as before.
+struct MessageCatch {
+    struct Message {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    static inline QList<Message> caught;
+    static inline QtMessageHandler previous = nullptr;
+    static inline QString marker;
+
+    explicit MessageCatch(const QString &wanted) {
+        caught.clear();
+        marker = wanted;
+        previous = qInstallMessageHandler(&MessageCatch::handle);
+    }
+    ~MessageCatch() { qInstallMessageHandler(previous); }
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.contains(marker)) {
+            caught.append({type, QString::fromUtf8(context.category), text});
+        } else if (previous) {
+            previous(type, context, text);
+        }
+    }
+};
+
 } // namespace
 
 class TestViewerPage : public QObject {
@@ -105,6 +134,8 @@ private slots:
     void localPageAskedInNewWindowShowsHere();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
+    void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
+    void consoleMessagesAreLoggedOnlyWhenTurnedOn();
     void printToPdf();
     void twoViewersAtOnce();
 
@@ -537,6 +568,38 @@ void TestViewerPage::scriptedNavigationKeepsPage() {
     QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::consoleMessagesAreLoggedOnlyWhenTurnedOn_data() {
+    QTest::addColumn<QString>("rules"); // as a user writes them in QT_LOGGING_RULES
+    QTest::addColumn<QList<int>>("logged");
+    QTest::newRow("off by default") << QString() << QList<int>();
+    QTest::newRow("warnings") << "cvx.page.warning=true" << QList<int>{QtWarningMsg};
+    QTest::newRow("every level") << "cvx.page=true" << QList<int>{QtInfoMsg, QtWarningMsg, QtCriticalMsg};
+}
+
+void TestViewerPage::consoleMessagesAreLoggedOnlyWhenTurnedOn() {
+    QFETCH(QString, rules);
+    QFETCH(QList<int>, logged);
+    const QLoggingCategory &category = browser::pageConsoleLog();
+    QVERIFY2(!category.isInfoEnabled() && !category.isWarningEnabled() && !category.isCriticalEnabled(),
+             "off unless turned on");
+    QLoggingCategory::setFilterRules(rules);
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const QString marker = QStringLiteral("console-%1").arg(QString::fromUtf8(QTest::currentDataTag()));
+    MessageCatch messages(marker);
+    const QByteArray text = marker.toUtf8();
+    QVERIFY(show("<script>console.log('" + text + " info'); console.warn('" + text +
+                 " warning'); console.error('" + text + " error');</script><p>console</p>"));
+    QVERIFY(waitUntil([&] { return MessageCatch::caught.size() >= logged.size(); }));
+    settle(300);
+    QList<int> types;
+    for (const MessageCatch::Message &message : MessageCatch::caught) {
+        types.append(message.type);
+        QCOMPARE(message.category, QStringLiteral("cvx.page"));
+        QVERIFY(message.text.startsWith(mPage->url().toString() + QLatin1Char(':')));
+    }
+    QCOMPARE(types, logged);
 }
 
 void TestViewerPage::printToPdf() {
