@@ -70,8 +70,20 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("SELECT name, content, tableofcontents FROM objects")));
             int pages = 0;
             int sections = 0;
+            int codeBlocks = 0;
+            int preTags = 0;
+            // The highlighter warns about every element inside a code block: the code is text.
+            static const QRegularExpression codeBlock(
+                QStringLiteral("<pre( class=\"language-[a-z]+\")?>(.*?)</pre>"),
+                QRegularExpression::DotMatchesEverythingOption);
             while (query.next()) {
                 ++pages;
+                preTags += int(query.value(1).toString().count(QLatin1String("<pre")));
+                for (auto blocks = codeBlock.globalMatch(query.value(1).toString()); blocks.hasNext();) {
+                    const QRegularExpressionMatch block = blocks.next();
+                    QVERIFY2(!block.captured(2).contains(QLatin1Char('<')), qPrintable(block.captured(0)));
+                    ++codeBlocks;
+                }
                 const QJsonObject toc = QJsonDocument::fromJson(query.value(2).toString().toUtf8()).object();
                 for (const QString &title : toc.keys()) {
                     const QString id = title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
@@ -82,6 +94,8 @@ private slots:
             }
             QVERIFY(pages >= 10);
             QVERIFY(sections >= 20);
+            QCOMPARE(codeBlocks, preTags);
+            QVERIFY(codeBlocks >= 10);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("sample"));
     }

@@ -36,10 +36,21 @@ PRODUCTS = [
 ]
 
 HEADING = re.compile(r"<h([23])>(.*?)</h\1>", re.S)
+CODE_BLOCK = re.compile(r"<pre>\s*(?:<code(?: class=\"([^\"]*)\")?>(.*?)</code>|(.*?))\s*</pre>", re.S)
 
 
 def section_id(title):
     return title.lower().replace(" ", "-")
+
+
+def code_block(match):
+    """A pre element that holds only text, with the language class of its code element: the
+    highlighter warns about (and drops) any element inside a block."""
+    language = match.group(1)
+    code = match.group(2) if match.group(2) is not None else match.group(3)
+    text = html.escape(html.unescape(re.sub(r"<[^>]+>", "", code)), quote=False)
+    attributes = ' class="%s"' % html.escape(language, quote=True) if language else ""
+    return "<pre%s>%s</pre>" % (attributes, text)
 
 
 def page_content(fragment):
@@ -54,7 +65,8 @@ def page_content(fragment):
         return '<a id="%s"></a><h%s>%s</h%s>' % (html.escape(section_id(title), quote=True), level, inner, level)
 
     # The page template leaves the body unpadded; the pages bring their own margins.
-    content = '<div class="container-fluid py-3">' + HEADING.sub(anchor, fragment) + "</div>"
+    body = CODE_BLOCK.sub(code_block, HEADING.sub(anchor, fragment))
+    content = '<div class="container-fluid py-3">' + body + "</div>"
     return content, toc
 
 
