@@ -8,7 +8,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libzip-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth openssl x11-utils dbus-daemon
-  python3 zip unzip
+  python3 zip unzip poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1152,6 +1152,21 @@ void windowMain::printPage() {
     }
     // The engine prints asynchronously: the printer lives until it reports the end.
     mPrinter = std::move(printer);
+    if (mPrinter->outputFormat() == QPrinter::PdfFormat && !mPrinter->outputFileName().isEmpty()) {
+        // Printed to a QPrinter the engine sends every page as one large picture; its own PDF
+        // keeps the text.
+        const QString pdfPath = mPrinter->outputFileName();
+        auto finished = std::make_shared<QMetaObject::Connection>();
+        *finished = connect(mViewerPage, &QWebEnginePage::pdfPrintingFinished, this,
+                            [this, pdfPath, finished](const QString &filePath, bool) {
+                                if (filePath == pdfPath) {
+                                    disconnect(*finished);
+                                    mPrinter.reset();
+                                }
+                            });
+        mViewerPage->printToPdf(pdfPath, mPrinter->pageLayout(), mPrinter->pageRanges());
+        return;
+    }
     mViewer->print(mPrinter.get());
 }
 

@@ -26,11 +26,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -56,6 +65,16 @@ QStringList rowTexts(const platform::RowList &list) {
 
 int rowOf(const platform::RowList &list, const QString &text) {
     return rowTexts(list).indexOf(text);
+}
+
+// What a poppler tool prints for a file; empty when it cannot run.
+QString popplerOutput(const QString &tool, const QStringList &arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance = 3) {
@@ -408,6 +427,86 @@ private slots:
         QVERIFY(dialogSeen);
         QTest::qWait(100);
         QCOMPARE(printed.count(), 0);
+    }
+
+    void printToAPdfFileKeepsTheText() {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                 "pdftotext and pdfinfo (Debian's poppler-utils) read the printed file");
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        QFile::remove(pdf);
+        // The dialog as a user sets it: print to a file, page 2 only.
+        bool dialogSeen = false;
+        QPageLayout layout;
+        cvxtest::whenModalAppears([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QPrintDialog *>(modal);
+            auto *file = modal->findChild<QLineEdit *>(QStringLiteral("filename"));
+            auto *range = modal->findChild<QRadioButton *>(QStringLiteral("printRange"));
+            auto *from = modal->findChild<QSpinBox *>(QStringLiteral("from"));
+            auto *to = modal->findChild<QSpinBox *>(QStringLiteral("to"));
+            if (!dialog || !file || !range || !from || !to) {
+                return;
+            }
+            dialogSeen = true;
+            file->setText(pdf);
+            range->setChecked(true);
+            from->setValue(2);
+            to->setValue(2);
+            dialog->accept();
+            layout = dialog->printer()->pageLayout();
+        });
+        QSignalSpy written(window->viewerPage(), &QWebEnginePage::pdfPrintingFinished);
+        QSignalSpy rasterised(window->viewer(), &QWebEngineView::printFinished);
+        cvxtest::MessageBoxCatcher boxes;
+        window->printPage();
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+        QVERIFY(dialogSeen);
+
+        // While that print runs, another is refused before any dialog.
+        bool secondDialog = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&secondDialog] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                secondDialog = true;
+                modal->reject();
+            }
+        });
+        closer.start();
+        window->printPage();
+        QTest::qWait(50);
+        closer.stop();
+        QVERIFY(!secondDialog);
+
+        QVERIFY(written.wait(20000));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0).at(0).toString(), pdf);
+        QVERIFY(written.at(0).at(1).toBool());
+        QCOMPARE(rasterised.size(), 0);
+
+        const QString text = popplerOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QLatin1String("Paragraph")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("Reference"))); // the title is on page 1
+        const QString info = popplerOutput(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+        QVERIFY(size.hasMatch());
+        const QSizeF points = layout.fullRectPoints().size();
+        QVERIFY(qAbs(size.captured(1).toDouble() - points.width()) < 1.5);
+        QVERIFY(qAbs(size.captured(2).toDouble() - points.height()) < 1.5);
+
+        // Once it has ended, printing asks again.
+        bool thirdDialog = false;
+        cvxtest::whenModalAppears([&](QWidget *modal) {
+            thirdDialog = true;
+            if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+                dialog->reject();
+            }
+        });
+        window->printPage();
+        QVERIFY(thirdDialog);
     }
 
     void sectionReportReachesTheWindow() {
