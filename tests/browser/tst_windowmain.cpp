@@ -691,32 +691,6 @@ private slots:
         QVERIFY(animator.expired());
         QTest::qWait(600); // where the keyframe and the re-render would have come
     }
-
-    void screenshots() {
-        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
-        }
-        auto *loading = new windowMain(bigDatabase());
-        loading->show();
-        QVERIFY(QTest::qWaitForWindowExposed(loading));
-        loading->grab().save(folder + QStringLiteral("/browser-loading.png"));
-        loading->close();
-        QVERIFY(waitForTree(window));
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/browser-home.png"));
-        platform::RowList *list = window->listCategories();
-        list->setRowExpanded(0, true);
-        list->setRowExpanded(1, true);
-        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Controls")));
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
-        QTest::qWait(1200);
-        window->grab().save(folder + QStringLiteral("/browser-page.png"));
-        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
-        QTest::qWait(800);
-        window->grab().save(folder + QStringLiteral("/browser-dark.png"));
-        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
-    }
 };
 
 CVX_TEST_MAIN(TestWindowMain)

@@ -412,24 +412,6 @@ private slots:
         QTRY_VERIFY(index->isReady());
         QCOMPARE(index->candidates().size(), size_t(5));
     }
-
-    void screenshot() {
-        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
-        }
-        typeAndEnter(QStringLiteral("button,list"));
-        QVERIFY(waitForResults());
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/browser-results.png"));
-        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/browser-results-dark.png"));
-        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
-        QVERIFY(openResult(0));
-        QTest::qWait(800);
-        window->grab().save(folder + QStringLiteral("/browser-result-page.png"));
-    }
 };
 
 CVX_TEST_MAIN(TestWindowSearch)
