@@ -98,16 +98,7 @@ class TestWindowMain : public QObject {
     QString bigDatabase() {
         const QString bigPath = dir.filePath(QStringLiteral("big.sqlite"));
         if (!QFile::exists(bigPath)) {
-            cvxtest::writeDocDatabase(bigPath, {}, [](QSqlQuery &query) {
-                for (int i = 1; i <= 60000; ++i) {
-                    query.addBindValue(i);
-                    query.addBindValue(QStringLiteral("Node %1").arg(i));
-                    query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
-                    query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
-                    query.addBindValue(QString());
-                    query.exec();
-                }
-            });
+            cvxtest::writeBigDocDatabase(bigPath);
         }
         return bigPath;
     }

@@ -194,19 +194,9 @@ void managerWindow(Shots &shots, const QString &scratch) {
     ServerAddress::setBaseForTesting(QString());
 }
 
-// A database large enough that a window shows its loading page for a while.
 QString bigDatabase(const QString &scratch) {
     const QString path = QDir(scratch).filePath(QStringLiteral("big.sqlite"));
-    cvxtest::writeDocDatabase(path, {}, [](QSqlQuery &query) {
-        for (int i = 1; i <= 60000; ++i) {
-            query.addBindValue(i);
-            query.addBindValue(QStringLiteral("Node %1").arg(i));
-            query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
-            query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
-            query.addBindValue(QString());
-            query.exec();
-        }
-    });
+    cvxtest::writeBigDocDatabase(path);
     return path;
 }
 
@@ -244,16 +234,7 @@ void browserWindow(Shots &shots, SettingsKit &store, const QString &scratch) {
 // The browser's search results, light and dark, then the first result's page.
 void browserSearch(Shots &shots, SettingsKit &store, const QString &scratch) {
     const QString database = QDir(scratch).filePath(QStringLiteral("search.2024r1.sqlite"));
-    cvxtest::writeDocDatabase(
-        database,
-        {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
-         {2, QStringLiteral("Buttons"), QStringLiteral("<p>A button and a Button.</p>"), 1, QString()},
-         {3, QStringLiteral("Button styles"), QStringLiteral("<p>button</p>"), 2, QString()},
-         {4, QStringLiteral("Reference"), QStringLiteral("<p>One button.</p><p>Lists and more lists.</p>"),
-          QVariant(), QString()},
-         {5, QStringLiteral("Listbox"), QStringLiteral("<p>Rows of a list.</p>"), 4, QString()},
-         {6, QStringLiteral("Escaping"), QStringLiteral("<p>&lt;/script&gt;&lt;b&gt;x&lt;/b&gt;\"'\\</p>"),
-          QVariant(), QString()}});
+    cvxtest::writeSearchDocDatabase(database);
     QPointer<windowMain> window = openBrowser(store, database);
     const bool home =
         waitUntil([&window] { return window->pages()->currentIndex() == windowMain::pageHome; });
