@@ -9,6 +9,7 @@ packages=(
   libzip-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth openssl x11-utils dbus-daemon
   python3 zip unzip poppler-utils
+  clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

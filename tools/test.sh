@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds the program with its tests and benchmarks, and runs every test;
-# then builds the tests again with AddressSanitizer and UndefinedBehaviorSanitizer in a second
-# folder and runs them there, so a use-after-free or undefined behaviour fails the run.
+# Sets up what is missing, checks the formatting, builds the program with its tests and benchmarks,
+# and runs every test; then builds the tests again with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a second folder and runs them there, so a use-after-free or undefined behaviour fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+
+# Every tracked C++ file must be formatted as .clang-format says, by Debian's clang-format 14:
+# another version formats some constructs differently.
+clang_format=clang-format-14
+if ! command -v "$clang_format" >/dev/null; then
+  clang_format=clang-format
+  if ! "$clang_format" --version | grep -q 'version 14\.'; then
+    echo "clang-format 14 is needed to check the formatting" >&2
+    exit 1
+  fi
+fi
+git ls-files -z '*.cpp' '*.h' | xargs -0 "$clang_format" --dry-run --Werror
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DCVX_WARNINGS_AS_ERRORS=ON)
 cmake -S . -B build-tests "${common[@]}"

@@ -33,6 +33,24 @@ struct Window {
     }
 };
 
+template <typename Adapter> struct AdapterKind { using type = Adapter; };
+
+// Runs `body` with the control adapter's type or the container adapter's, as the row says.
+template <typename Body> void withAdapter(bool container, Body body) {
+    if (container) {
+        body(AdapterKind<MorvantaAnimatorContainer>());
+    } else {
+        body(AdapterKind<MorvantaAnimatorControl>());
+    }
+}
+
+// A row for each adapter, for the behaviour the two share.
+void addAdapterKinds() {
+    QTest::addColumn<bool>("container");
+    QTest::newRow("control") << false;
+    QTest::newRow("container") << true;
+}
+
 } // namespace
 
 class AdaptersTest : public QObject {
@@ -337,27 +355,65 @@ private slots:
         adapter->Destroy();
     }
 
-    void autoDestroyedAdapterGoesInsideItsOwnCompletion() {
-        platform::ManualClock clock;
-        Window w;
-        std::weak_ptr<MorvantaAnimatorControl> watch;
-        MorvantaAnimatorControl *raw = nullptr;
-        int finished = 0;
-        {
-            auto adapter = MorvantaAnimatorControl::Create(w.panel);
-            watch = adapter;
-            raw = adapter.get();
-            adapter->OnComplete([&](MorvantaAnimatorControl &) { ++finished; })
-                .Move(0, 0, 50, E::Linear)
-                .Play(true);
+    // How long a played adapter lives: one played with auto-destroy goes inside the tick that
+    // finishes its chain, even a chain that ends with a keyframe; one played without stays until
+    // it is released.
+    void aPlayedAdapterGoesWhenItsChainFinishes_data() {
+        QTest::addColumn<bool>("container");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("endsWithKeyframe");
+        QTest::addColumn<bool>("autoDestroy");
+        QTest::addColumn<int>("finishedAtFirstTick");
+        QTest::addColumn<bool>("goneAtSecondTick");
+        for (const bool container : {false, true}) {
+            const QByteArray kind = container ? "container: " : "control: ";
+            QTest::newRow(QByteArray(kind + "auto-destroyed, inside its own completion").constData())
+                << container << 50 << false << true << 0 << true;
+            QTest::newRow(QByteArray(kind + "without auto-destroy, until released").constData())
+                << container << 0 << false << false << 1 << false;
+            QTest::newRow(QByteArray(kind + "auto-destroyed, chain ending with a keyframe").constData())
+                << container << 0 << true << true << 0 << true;
         }
-        QVERIFY(!watch.expired()); // its own reference keeps it while it plays
-        raw->Tick();
-        clock.advanceMilliseconds(50);
-        raw->Tick(); // released in here
-        QCOMPARE(finished, 1);
-        QVERIFY(watch.expired());
-        QCOMPARE(w.panel->pos(), QPoint(0, 0));
+    }
+    void aPlayedAdapterGoesWhenItsChainFinishes() {
+        QFETCH(bool, container);
+        QFETCH(int, length);
+        QFETCH(bool, endsWithKeyframe);
+        QFETCH(bool, autoDestroy);
+        QFETCH(int, finishedAtFirstTick);
+        QFETCH(bool, goneAtSecondTick);
+        withAdapter(container, [&](auto kind) {
+            using Adapter = typename decltype(kind)::type;
+            platform::ManualClock clock;
+            Window w;
+            std::weak_ptr<Adapter> watch;
+            Adapter *raw = nullptr;
+            int finished = 0;
+            {
+                auto adapter = Adapter::Create(w.panel);
+                watch = adapter;
+                raw = adapter.get();
+                adapter->OnComplete([&](Adapter &) { ++finished; }).Move(0, 0, length, E::Linear);
+                if (endsWithKeyframe) {
+                    adapter->AddKeyframe(0);
+                }
+                adapter->Play(autoDestroy);
+            }
+            QVERIFY(!watch.expired()); // its own reference keeps it while it plays
+            raw->Tick();
+            QCOMPARE(finished, finishedAtFirstTick);
+            QVERIFY(!watch.expired());
+            clock.advanceMilliseconds(length);
+            raw->Tick(); // an auto-destroyed adapter is released in here: the keyframe leaves, the queue
+                         // drains
+            QCOMPARE(finished, 1);
+            QCOMPARE(watch.expired(), goneAtSecondTick);
+            if (!goneAtSecondTick) {
+                raw->Destroy();
+                QVERIFY(watch.expired());
+            }
+            QCOMPARE(w.panel->pos(), QPoint(0, 0));
+        });
     }
 
     void autoDestroyedAdapterGoesOnTheRealTimer() {
@@ -395,46 +451,6 @@ private slots:
         QTRY_VERIFY(watch.expired());
         QTest::qWait(80);
         QCOMPARE(w.panel->pos(), QPoint(10, 10));
-    }
-
-    void playWithoutAutoDestroyKeepsTheAdapterUntilReleased() {
-        platform::ManualClock clock;
-        Window w;
-        std::weak_ptr<MorvantaAnimatorControl> watch;
-        MorvantaAnimatorControl *raw = nullptr;
-        {
-            auto adapter = MorvantaAnimatorControl::Create(w.panel);
-            watch = adapter;
-            raw = adapter.get();
-            adapter->Move(0, 0, 0, E::Linear).Play(false);
-        }
-        raw->Tick();
-        QVERIFY(!watch.expired());
-        raw->Destroy();
-        QVERIFY(watch.expired());
-    }
-
-    void chainEndingWithAKeyframeStillReleasesTheAdapter() {
-        platform::ManualClock clock;
-        Window w;
-        std::weak_ptr<MorvantaAnimatorControl> watch;
-        MorvantaAnimatorControl *raw = nullptr;
-        int finished = 0;
-        {
-            auto adapter = MorvantaAnimatorControl::Create(w.panel);
-            watch = adapter;
-            raw = adapter.get();
-            adapter->OnComplete([&](MorvantaAnimatorControl &) { ++finished; })
-                .Move(0, 0, 0, E::Linear)
-                .AddKeyframe(0)
-                .Play(true);
-        }
-        raw->Tick();
-        QCOMPARE(finished, 0);
-        QVERIFY(!watch.expired());
-        raw->Tick(); // the keyframe leaves, the queue drains, the adapter goes
-        QCOMPARE(finished, 1);
-        QVERIFY(watch.expired());
     }
 
     void failingCallbackIsReportedOnceAndTheAdapterStillGoes() {
@@ -629,41 +645,51 @@ private slots:
         QCOMPARE(box->geometry(), QRect(30, 40, 200, 60));
     }
 
-    void containersWithTheirOwnAnimatorsKeepApart() {
-        platform::ManualClock clock;
-        Window w;
-        auto *first = new QWidget(&w.window);
-        auto *second = new QWidget(&w.window);
-        first->setGeometry(0, 0, 10, 10);
-        second->setGeometry(0, 0, 10, 10);
-        auto a = MorvantaAnimatorContainer::Create(first);
-        auto b = MorvantaAnimatorContainer::Create(second);
-        a->Move(100, 0, 100, E::Linear).Play(true);
-        b->Move(0, 100, 100, E::Linear).Play(true);
-        a->Tick();
-        b->Tick();
-        clock.advanceMilliseconds(100);
-        a->Tick();
-        b->Tick();
-        QCOMPARE(first->pos(), QPoint(100, 0));
-        QCOMPARE(second->pos(), QPoint(0, 100));
+    void adaptersWithTheirOwnAnimatorsKeepApart_data() { addAdapterKinds(); }
+    void adaptersWithTheirOwnAnimatorsKeepApart() {
+        QFETCH(bool, container);
+        withAdapter(container, [](auto kind) {
+            using Adapter = typename decltype(kind)::type;
+            platform::ManualClock clock;
+            Window w;
+            auto *first = new QWidget(&w.window);
+            auto *second = new QWidget(&w.window);
+            first->setGeometry(0, 0, 10, 10);
+            second->setGeometry(0, 0, 10, 10);
+            auto a = Adapter::Create(first);
+            auto b = Adapter::Create(second);
+            a->Move(100, 0, 100, E::Linear).Play(true);
+            b->Move(0, 100, 100, E::Linear).Play(true);
+            a->Tick();
+            b->Tick();
+            clock.advanceMilliseconds(100);
+            a->Tick();
+            b->Tick();
+            QCOMPARE(first->pos(), QPoint(100, 0));
+            QCOMPARE(second->pos(), QPoint(0, 100));
+        });
     }
 
-    void containerWithoutTargetQueuesNothing() {
-        platform::ManualClock clock;
-        auto adapter = MorvantaAnimatorContainer::Create(nullptr);
-        int progress = 0;
-        int finished = 0;
-        adapter->OnProgress([&](MorvantaAnimatorContainer &, const OpPtr &, double) { ++progress; })
-            .OnComplete([&](MorvantaAnimatorContainer &) { ++finished; })
-            .Move(1, 1, 10, E::Linear)
-            .Resize(1, 1, 10, E::Linear)
-            .Shake(1, 1, 1, 10, E::Linear)
-            .Play(true);
-        adapter->Tick();
-        QCOMPARE(progress, 0);
-        QCOMPARE(finished, 1);
-        QCOMPARE(adapter->State(), MorvantaAnimator::States::Stopped);
+    void adapterWithoutTargetQueuesNothing_data() { addAdapterKinds(); }
+    void adapterWithoutTargetQueuesNothing() {
+        QFETCH(bool, container);
+        withAdapter(container, [](auto kind) {
+            using Adapter = typename decltype(kind)::type;
+            platform::ManualClock clock;
+            auto adapter = Adapter::Create(nullptr);
+            int progress = 0;
+            int finished = 0;
+            adapter->OnProgress([&](Adapter &, const OpPtr &, double) { ++progress; })
+                .OnComplete([&](Adapter &) { ++finished; })
+                .Move(1, 1, 10, E::Linear)
+                .Resize(1, 1, 10, E::Linear)
+                .Shake(1, 1, 1, 10, E::Linear)
+                .Play(true);
+            adapter->Tick();
+            QCOMPARE(progress, 0);
+            QCOMPARE(finished, 1);
+            QCOMPARE(adapter->State(), MorvantaAnimator::States::Stopped);
+        });
     }
 };
 

@@ -86,4 +86,32 @@ inline void writeStandardDocDatabase(const QString &path) {
                {5, QStringLiteral("Empty <b>x</b>"), QString(), QVariant(), QString()}});
 }
 
+// The tree the search tests use: "button" and "list" in names and pages, and a page whose text
+// would break out of a script if it were not escaped.
+inline void writeSearchDocDatabase(const QString &path) {
+    writeDocDatabase(
+        path, {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
+               {2, QStringLiteral("Buttons"), QStringLiteral("<p>A button and a Button.</p>"), 1, QString()},
+               {3, QStringLiteral("Button styles"), QStringLiteral("<p>button</p>"), 2, QString()},
+               {4, QStringLiteral("Reference"),
+                QStringLiteral("<p>One button.</p><p>Lists and more lists.</p>"), QVariant(), QString()},
+               {5, QStringLiteral("Listbox"), QStringLiteral("<p>Rows of a list.</p>"), 4, QString()},
+               {6, QStringLiteral("Escaping"),
+                QStringLiteral("<p>&lt;/script&gt;&lt;b&gt;x&lt;/b&gt;\"'\\</p>"), QVariant(), QString()}});
+}
+
+// 60000 nodes: large enough that a window shows its loading page for a while.
+inline void writeBigDocDatabase(const QString &path) {
+    writeDocDatabase(path, {}, [](QSqlQuery &query) {
+        for (int i = 1; i <= 60000; ++i) {
+            query.addBindValue(i);
+            query.addBindValue(QStringLiteral("Node %1").arg(i));
+            query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
+            query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
+            query.addBindValue(QString());
+            query.exec();
+        }
+    });
+}
+
 } // namespace cvxtest

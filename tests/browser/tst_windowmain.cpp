@@ -128,16 +128,7 @@ class TestWindowMain : public QObject {
     QString bigDatabase() {
         const QString bigPath = dir.filePath(QStringLiteral("big.sqlite"));
         if (!QFile::exists(bigPath)) {
-            cvxtest::writeDocDatabase(bigPath, {}, [](QSqlQuery &query) {
-                for (int i = 1; i <= 60000; ++i) {
-                    query.addBindValue(i);
-                    query.addBindValue(QStringLiteral("Node %1").arg(i));
-                    query.addBindValue(QStringLiteral("<p>%1</p>").arg(i));
-                    query.addBindValue(i > 100 ? QVariant(i % 100 + 1) : QVariant());
-                    query.addBindValue(QString());
-                    query.exec();
-                }
-            });
+            cvxtest::writeBigDocDatabase(bigPath);
         }
         return bigPath;
     }
@@ -976,32 +967,6 @@ private slots:
         QVERIFY(!timer);
         QVERIFY(animator.expired());
         QTest::qWait(600); // where the keyframe and the re-render would have come
-    }
-
-    void screenshots() {
-        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
-        }
-        auto *loading = new windowMain(bigDatabase());
-        loading->show();
-        QVERIFY(QTest::qWaitForWindowExposed(loading));
-        loading->grab().save(folder + QStringLiteral("/browser-loading.png"));
-        loading->close();
-        QVERIFY(waitForTree(window));
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/browser-home.png"));
-        platform::RowList *list = window->listCategories();
-        list->setRowExpanded(0, true);
-        list->setRowExpanded(1, true);
-        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Controls")));
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
-        QTest::qWait(1200);
-        window->grab().save(folder + QStringLiteral("/browser-page.png"));
-        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
-        QTest::qWait(800);
-        window->grab().save(folder + QStringLiteral("/browser-dark.png"));
-        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
     }
 };
 

@@ -99,16 +99,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         databasePath = dir.filePath(QStringLiteral("search.2024r1.sqlite"));
-        cvxtest::writeDocDatabase(
-            databasePath,
-            {{1, QStringLiteral("Guides"), QString(), QVariant(), QString()},
-             {2, QStringLiteral("Buttons"), QStringLiteral("<p>A button and a Button.</p>"), 1, QString()},
-             {3, QStringLiteral("Button styles"), QStringLiteral("<p>button</p>"), 2, QString()},
-             {4, QStringLiteral("Reference"),
-              QStringLiteral("<p>One button.</p><p>Lists and more lists.</p>"), QVariant(), QString()},
-             {5, QStringLiteral("Listbox"), QStringLiteral("<p>Rows of a list.</p>"), 4, QString()},
-             {6, QStringLiteral("Escaping"),
-              QStringLiteral("<p>&lt;/script&gt;&lt;b&gt;x&lt;/b&gt;\"'\\</p>"), QVariant(), QString()}});
+        cvxtest::writeSearchDocDatabase(databasePath);
         store = std::make_unique<SettingsKit>(QStringLiteral("com.example.searchtest"), QString(), QString(),
                                               dir.filePath(QStringLiteral("settings.sqlite")));
         windowMain::setSettingsStoreForTesting(store.get());
@@ -411,24 +402,6 @@ private slots:
         QVERIFY(index);
         QTRY_VERIFY(index->isReady());
         QCOMPARE(index->candidates().size(), size_t(5));
-    }
-
-    void screenshot() {
-        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
-        }
-        typeAndEnter(QStringLiteral("button,list"));
-        QVERIFY(waitForResults());
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/browser-results.png"));
-        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/browser-results-dark.png"));
-        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
-        QVERIFY(openResult(0));
-        QTest::qWait(800);
-        window->grab().save(folder + QStringLiteral("/browser-result-page.png"));
     }
 };
 

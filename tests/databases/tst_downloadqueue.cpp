@@ -1,5 +1,6 @@
 #include "common/fulldisk.h"
 #include "common/localhttpserver.h"
+#include "common/redirectcases.h"
 #include "common/testmain.h"
 #include "common/ziparchives.h"
 
@@ -117,25 +118,14 @@ private slots:
         delete mDir;
     }
 
-    // A redirect is followed only to an address the program may fetch; 0.0.0.0 reaches this
-    // machine but is no loopback name, so following it would be an http fetch from elsewhere.
-    void redirectsOnlyWhereTheProgramMayFetch_data() {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<bool>("followed");
-        QTest::newRow("loopback") << "127.0.0.1" << true;
-        QTest::newRow("not loopback") << "0.0.0.0" << false;
-    }
+    void redirectsOnlyWhereTheProgramMayFetch_data() { cvxtest::addRedirectCases(); }
     void redirectsOnlyWhereTheProgramMayFetch() {
         QFETCH(QString, host);
         QFETCH(bool, followed);
         const QByteArray database = cvxtest::fakeDatabase(5000, 'r');
         serve(QStringLiteral("moved.zip"), cvxtest::makeZip({{QStringLiteral("r.sqlite"), database, true}}));
-        cvxtest::LocalHttpServer::Route route;
-        route.status = 302;
-        route.headers = {
-            {"Location",
-             QStringLiteral("http://%1:%2/dl/moved.zip").arg(host).arg(mServer->port()).toUtf8()}};
-        mServer->setRoute(QStringLiteral("/dl/r.zip"), route);
+        mServer->setRoute(QStringLiteral("/dl/r.zip"),
+                          cvxtest::redirectRoute(302, host, *mServer, QStringLiteral("/dl/moved.zip")));
         const QStringList events = run({record(QStringLiteral("r.sqlite"), QStringLiteral("r.zip"))});
         if (followed) {
             QCOMPARE(events, (QStringList{"ok r.sqlite", "finished"}));

@@ -557,29 +557,6 @@ private slots:
         QVERIFY(items.isEmpty());
         QCOMPARE(list->selectedRows(), QList<int>{0});
     }
-
-    void screenshots() {
-        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
-        }
-        place(QStringLiteral("r3.sqlite"));
-        place(QStringLiteral("r2.sqlite"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-        serveArchive(QStringLiteral("charts.sqlite"), 60);
-        auto window = openWindow();
-        QVERIFY(window);
-        platform::RowList *list = window->versionList();
-        list->setRowExpanded(0, true);
-        QTest::qWait(300);
-        window->grab().save(folder + QStringLiteral("/manager.png"));
-        const int charts = list->lastRowIndex();
-        clickRow(*window, charts);
-        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
-        QTRY_VERIFY(list->cellTag(charts, 2).metaType() == QMetaType::fromType<double>() &&
-                    list->cellTag(charts, 2).toDouble() > 30);
-        window->grab().save(folder + QStringLiteral("/manager-downloading.png"));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isLocked(), 10000);
-    }
 };
 
 CVX_TEST_MAIN(WindowDatabasesTest)

@@ -1,4 +1,5 @@
 #include "common/localhttpserver.h"
+#include "common/redirectcases.h"
 #include "common/testmain.h"
 
 #include "platform/errors.h"
@@ -29,23 +30,14 @@ private slots:
         QCOMPARE(response.body, body);
     }
 
-    // 0.0.0.0 reaches this machine without being a loopback name: a stand-in for any other host.
-    void redirectsOnlyWhereTheProgramMayFetch_data() {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<bool>("followed");
-        QTest::newRow("loopback") << "127.0.0.1" << true;
-        QTest::newRow("not loopback") << "0.0.0.0" << false;
-    }
+    void redirectsOnlyWhereTheProgramMayFetch_data() { cvxtest::addRedirectCases(); }
     void redirectsOnlyWhereTheProgramMayFetch() {
         QFETCH(QString, host);
         QFETCH(bool, followed);
         cvxtest::LocalHttpServer server;
         server.setRoute(QStringLiteral("/moved"), 200, "<list/>");
-        cvxtest::LocalHttpServer::Route route;
-        route.status = 301;
-        route.headers = {
-            {"Location", QStringLiteral("http://%1:%2/moved").arg(host).arg(server.port()).toUtf8()}};
-        server.setRoute(QStringLiteral("/x"), route);
+        server.setRoute(QStringLiteral("/x"),
+                        cvxtest::redirectRoute(301, host, server, QStringLiteral("/moved")));
         try {
             const HttpResponse response = SyncHttp::get(server.url(QStringLiteral("/x")));
             QVERIFY(followed);

@@ -348,18 +348,6 @@ private slots:
         QVERIFY(!window->isVisible());
         QVERIFY(folderEntries().isEmpty());
     }
-
-    void screenshot() {
-        const QString folder = qEnvironmentVariable("CVX_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            QSKIP("set CVX_SCREENSHOTS to a folder to take screenshots");
-        }
-        auto window =
-            makeWindow(packageUrl(QStringLiteral("Setup.exe")), QStringLiteral("1.0.18 (BUILD 33)"),
-                       QStringLiteral("Faster search.\nPages show before their code is highlighted."));
-        QTest::qWait(500);
-        window->grab().save(folder + QStringLiteral("/updater.png"));
-    }
 };
 
 int main(int argc, char **argv) {
