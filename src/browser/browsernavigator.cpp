@@ -72,6 +72,10 @@ NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) 
     }
     // The page is loading or about to: its completed load scrolls there.
     mState.scrollTarget = section.id;
+    if (!mState.panelSwitches.empty() && sameTarget(mState.panelSwitches.back(), page)) {
+        // The switch under way loads it at its keyframe; a load now would be done again then.
+        return {};
+    }
     return selectParent(page);
 }
 

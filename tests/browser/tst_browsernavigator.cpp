@@ -276,6 +276,13 @@ private slots:
         row("a section of the page shown before the results loads it from the results",
             "shown=results last=Reference", "section Reference/properties",
             "shown=results last=Reference scroll=properties", {"LoadPage(Reference)"});
+        row("a section picked during the switch to its page waits for the switch's load",
+            "shown=document last=Controls switches=Reference", "section Reference/properties",
+            "shown=document last=Controls scroll=properties switches=Reference", {});
+        row("a section of a page that an earlier switch shows before the last one loads at once",
+            "shown=document last=Controls switches=Reference,home", "section Reference/properties",
+            "shown=document last=Reference scroll=properties switches=Reference,home",
+            {"LoadPage(Reference)"});
         row("a section whose page is gone does nothing", "shown=document last=Controls",
             "section Missing/properties", "shown=document last=Controls", {});
 

@@ -556,6 +556,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
     }
 
+    void aSectionPickedDuringTheSwitchToItsPageLoadsItOnce() {
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        QVERIFY(show(window, item(window, 0)->Children.at(0))); // Controls
+        QSignalSpy started(window->viewerPage(), &QWebEnginePage::loadStarted);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(item(window, 1)); // Reference, animated
+        // In the switch's first half, one of its sections.
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Properties")));
+        QVERIFY(window->pages()->height() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QTest::qWait(300);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(window->navigator().lastSelected(), item(window, 1));
+        QVERIFY(window->navigator().scrollTarget().isEmpty());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
+        QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Properties")),
+                                  10000);
+    }
+
     void theShownPageAppearsAgainFromTheResults() {
         QVERIFY(waitForTree(window));
         platform::RowList *list = window->listCategories();
