@@ -2,6 +2,7 @@
 
 #include "animation/morvantaanimatorcontainer.h"
 #include "animation/morvantaanimatorcontrol.h"
+#include "browser/browsernavigator.h"
 #include "browser/homesearch.h"
 #include "browser/searchindex.h"
 #include "browser/searchranking.h"
@@ -47,7 +48,8 @@ private:
 
 } // namespace
 
-SearchController::SearchController(windowMain &window) : QObject(&window), mWindow(window) {
+SearchController::SearchController(windowMain &window, BrowserNavigator &navigator)
+    : QObject(&window), mWindow(window), mNavigator(navigator) {
     RowListHandlers &hooks = window.listSearchResultsHandlers();
     hooks.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int, QSize cell) {
         return listSearchResults_PaintCellBackground(list, g, row, cell);
@@ -144,10 +146,7 @@ void SearchController::listSearchResults_SelectionChanged() {
     if (row < 0) {
         return;
     }
-    const core::DocumentationObjectPtr node = TreeRows::nodeOf(list->rowTag(row));
-    // Never the page shown already: a result is always built anew, with the present terms marked.
-    mWindow.lastSelected.reset();
-    mWindow.navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
+    mWindow.carryOut(mNavigator.resultChosen(TreeRows::nodeOf(list->rowTag(row))));
 }
 
 // ---- typing ----
@@ -161,12 +160,7 @@ void SearchController::HomeSearch1_TextChanged() {
 }
 
 void SearchController::onSearchTextChanged() {
-    if (mWindow.pages()->currentIndex() != windowMain::pageDocument) {
-        return;
-    }
-    const FlagScope rebuilding(mWindow.fromSearch, true);
-    mWindow.navigateTo(mWindow.lastSelected ? NavigationTarget(mWindow.lastSelected)
-                                            : NavigationTarget(std::monostate{}));
+    mWindow.carryOut(mNavigator.searchTextSettled());
 }
 
 // ---- Enter ----
@@ -177,12 +171,12 @@ void SearchController::HomeSearch1_EnterPressed() {
     if (box->SearchText().trimmed().isEmpty()) {
         return;
     }
-    mWindow.toSearchPanel = false;
-    if (box->parentWidget() != mWindow.client()) {
+    const bool first = box->parentWidget() != mWindow.client();
+    const NavigationActions actions = mNavigator.enterPressed(first, box->isChanged);
+    if (first) {
         firstSearch();
-    } else {
-        laterSearch();
     }
+    mWindow.carryOut(actions);
     box->isChanged = false;
 }
 
@@ -213,12 +207,10 @@ void SearchController::firstSearch() {
         return;
     }
 
-    if (!mWindow.searchAnimator) {
-        mWindow.searchAnimator = MorvantaAnimatorContainer::Create(box);
-    }
     const QPointer<SearchController> self(this);
     // Up to the bar first, then along it to the breadcrumb's left edge and width.
-    mWindow.searchAnimator->Move(box->x(), barTop, kTransitionMs / 2, kEasing)
+    mWindow.searchAnimation()
+        .Move(box->x(), barTop, kTransitionMs / 2, kEasing)
         .AddKeyframe(QString(), 0)
         .Resize(crumb.width(), boxHeight, kTransitionMs / 2, kEasing)
         .Move(crumb.left(), barTop, kTransitionMs / 2, kEasing)
@@ -229,11 +221,9 @@ void SearchController::firstSearch() {
         })
         .Play(true);
 
-    if (!mWindow.panelAnimator) {
-        mWindow.panelAnimator = MorvantaAnimatorControl::Create(pages);
-    }
     // Whatever moves the panel, it keeps its place on resizes from where it came to rest.
-    mWindow.panelAnimator->Move(pages->x(), barTop + boxHeight, kTransitionMs, kEasing)
+    mWindow.panelAnimation()
+        .Move(pages->x(), barTop + boxHeight, kTransitionMs, kEasing)
         .Resize(pages->width(), pages->height() - boxHeight, kTransitionMs, kEasing)
         .OnComplete([self](MorvantaAnimatorControl &) {
             if (self) {
@@ -265,16 +255,6 @@ void SearchController::onSearchAnimComplete() {
     lockBoxToTheRight();
     box->setFocus(Qt::OtherFocusReason);
     executeSearch();
-}
-
-void SearchController::laterSearch() {
-    const bool resultsShown = mWindow.pages()->currentIndex() == windowMain::pageSearchResults;
-    if (resultsShown && !mWindow.HomeSearch1()->isChanged) {
-        return;
-    }
-    mWindow.toSearchPanel = true;
-    ++mWindow.searchSwitchesQueued;
-    mWindow.navigateTo(int(windowMain::pageSearchResults));
 }
 
 void SearchController::lockBoxToTheRight() {

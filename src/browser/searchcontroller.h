@@ -13,6 +13,7 @@ class RowList;
 
 namespace browser {
 
+class BrowserNavigator;
 class SearchIndex;
 class windowMain;
 
@@ -26,7 +27,8 @@ public:
     // The first search: the box moves in two steps of half this length; the panel slides in one.
     static constexpr int kTransitionMs = 750;
 
-    explicit SearchController(windowMain &window);
+    // Asks the window's navigator where Enter, a result and a paused edit lead.
+    SearchController(windowMain &window, BrowserNavigator &navigator);
     ~SearchController() override;
 
     void executeSearch();
@@ -48,7 +50,6 @@ protected:
 private:
     void prepareIndex();
     void firstSearch();
-    void laterSearch();
     void placeBoxAtOnce(int barTop);
     // Keeps the box's right edge at its distance from the window's from now on.
     void lockBoxToTheRight();
@@ -56,6 +57,7 @@ private:
     void pinPanel();
 
     windowMain &mWindow;
+    BrowserNavigator &mNavigator;
     std::unique_ptr<SearchIndex> mIndex;
     // While a search empties the list: that is no choice of a result.
     bool mRefilling = false;

@@ -113,8 +113,8 @@ QRect inPanel(const QRect &windowRect) {
 // Construction and layout
 // =============================================================================================
 
-windowMain::windowMain(const QString &databasePath, QWidget *parent)
-    : QMainWindow(parent), path(databasePath) {
+windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWindow(parent) {
+    mProperties.path = databasePath;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("windowMain"));
     Layout();
@@ -167,7 +167,7 @@ void windowMain::CreateControls() {
     auto *locks = new platform::EdgeLockLayout(mClient, kDesignSize);
     mClientLocks = locks;
 
-    // 1-5: the header and what sits in it.
+    // rectHeader, with labelBreadcrumb, labelTitle, buttonSettings and buttonPrint.
     mRectHeader = new HeaderRectangle(mClient);
     mRectHeader->setObjectName(QStringLiteral("rectHeader"));
     mRectHeader->setFillColor(QColor(0xEE, 0xEE, 0xEE));
@@ -204,7 +204,7 @@ void windowMain::CreateControls() {
     connect(mButtonPrint, &MorvantaMaterialIconsButton::Opening, this, [this] { buttonPrint_Opening(); });
     connect(mButtonPrint, &MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
 
-    // 6: the category tree.
+    // listCategories.
     mListCategories = new platform::RowList(mClient);
     mListCategories->setObjectName(QStringLiteral("listCategories"));
     mListCategories->setColumnCount(1);
@@ -228,7 +228,7 @@ void windowMain::CreateControls() {
         return listCategories_PaintDisclosureWidget(list, g, row, box);
     };
     mTreeHandlers.KeyDown = [this](platform::RowList &, QKeyEvent &event) {
-        return listCategories_KeyDown(event.key());
+        return !mTreeHandlesKey && listCategories_KeyDown(event.key());
     };
     mListCategories->setHooks(&mTreeHandlers);
     connect(mListCategories, &platform::RowList::rowExpanded, this,
@@ -236,12 +236,13 @@ void windowMain::CreateControls() {
     connect(mListCategories, &platform::RowList::selectionChanged, this,
             [this] { listCategories_SelectionChanged(); });
 
-    // 7: the page panel with its four pages.
+    // pages, the page panel with its four pages.
     mPages = new QStackedWidget(mClient);
     mPages->setObjectName(QStringLiteral("pages"));
     mPages->setAttribute(Qt::WA_TranslucentBackground);
     mPages->setFocusPolicy(Qt::NoFocus);
     locks->place(mPages, 234, 43, 653, 633, platform::lockAll());
+    connect(mPages, &QStackedWidget::currentChanged, this, [this](int page) { mNavigator.pageShown(page); });
     const QStringList pageNames{QStringLiteral("pageLoading"), QStringLiteral("pageHome"),
                                 QStringLiteral("pageDocument"), QStringLiteral("pageSearchResults")};
     QList<QWidget *> pageWidgets;
@@ -253,12 +254,12 @@ void windowMain::CreateControls() {
         pageWidgets << page;
     }
 
-    // 8: the loading label.
+    // labelWait.
     mLabelWait = makeLabel(pageWidgets[pageLoading], QStringLiteral("labelWait"),
                            QStringLiteral("Loading Data...Please Wait"), 18, true, QColor(0x00, 0x00, 0x01));
     mLabelWait->setGeometry(inPanel(QRect(254, 195, 327, 38)));
 
-    // 9: the page viewer.
+    // viewer.
     mViewer = new DocumentViewer(pageWidgets[pageDocument]);
     mViewer->setObjectName(QStringLiteral("viewer"));
     mViewerPage = new ViewerPage(mViewer);
@@ -269,14 +270,14 @@ void windowMain::CreateControls() {
             [this](const QWebEngineLoadingInfo &info) { onViewerLoadingChanged(info); });
     mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
-    // 10: the instructions.
+    // labelInstructions.
     mLabelInstructions = makeLabel(pageWidgets[pageHome], QStringLiteral("labelInstructions"),
                                    QStringLiteral("Select an item from the Table of Contents on the left."),
                                    18, true, QColor(0x00, 0x00, 0x01));
     mLabelInstructions->setWordWrap(true);
     mLabelInstructions->setGeometry(inPanel(QRect(234, 237, 367, 53)));
 
-    // 11: the progress bar, indeterminate.
+    // progressWait, indeterminate.
     mProgressWait = new QProgressBar(pageWidgets[pageLoading]);
     mProgressWait->setObjectName(QStringLiteral("progressWait"));
     mProgressWait->setRange(0, 0);
@@ -284,7 +285,7 @@ void windowMain::CreateControls() {
     mProgressWait->setTextVisible(false);
     mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
 
-    // 12: the search box.
+    // HomeSearch1.
     mHomeSearch1 = new HomeSearch(pageWidgets[pageHome]);
     mHomeSearch1->setObjectName(QStringLiteral("HomeSearch1"));
     mHomeSearch1->setGeometry(inPanel(QRect(234, 309, 650, 60)));
@@ -296,7 +297,7 @@ void windowMain::CreateControls() {
     connect(mHomeSearch1, &HomeSearch::TextChanged, this,
             [this](HomeSearch *sender) { HomeSearch1_TextChanged(sender); });
 
-    // 13: the search results.
+    // listSearchResults.
     mListSearchResults = new platform::RowList(pageWidgets[pageSearchResults]);
     mListSearchResults->setObjectName(QStringLiteral("listSearchResults"));
     mListSearchResults->setColumnCount(1);
@@ -307,7 +308,7 @@ void windowMain::CreateControls() {
     mListSearchResults->setHooks(&mResultHandlers);
     mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
-    // 14: the logo.
+    // canvasLogo.
     mCanvasLogo = new LogoCanvas(mClient);
     mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
     locks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
@@ -330,7 +331,7 @@ void windowMain::CreateControls() {
 
     mPageLoader = new PageLoader(this);
     connect(mViewer, &QWebEngineView::printFinished, this, [this](bool) { mPrinter.reset(); });
-    mSearch = new SearchController(*this);
+    mSearch = new SearchController(*this, mNavigator);
 }
 
 void windowMain::pages_Opening() {
@@ -350,15 +351,15 @@ void windowMain::pages_Opening() {
 
 void windowMain::Event_Opening() {
     const BrowserSettings store = settings();
-    colorMode = store.colorMode();
+    mProperties.colorMode = store.colorMode();
     updateColorMode();
     applyBoundsFromSettings();
-    setWindowTitle(WindowBounds::windowTitle(QFileInfo(path).fileName()));
+    setWindowTitle(WindowBounds::windowTitle(QFileInfo(mProperties.path).fileName()));
     mLabelTitle->setText(windowTitle());
     positionLabels();
     createPageFile();
-    if (!path.isEmpty()) {
-        mDdb = new core::DocumentationDatabase(path, this);
+    if (!mProperties.path.isEmpty()) {
+        mDdb = new core::DocumentationDatabase(mProperties.path, this);
         connect(mDdb, &core::DocumentationDatabase::Loaded, this, [this] { onDatabaseLoaded(); });
         connect(mDdb, &core::DocumentationDatabase::LoadFailed, this,
                 [this](const QString &message) { onDatabaseLoadFailed(message); });
@@ -398,10 +399,10 @@ void windowMain::applyBoundsFromSettings() {
 
 void windowMain::createPageFile() {
     try {
-        tempPath = PageFile::ensureIndexFile();
+        mProperties.tempPath = PageFile::ensureIndexFile();
     } catch (const platform::RuntimeException &) {
         // Pages are loaded from the window's own page file; the shared empty one is only a courtesy.
-        tempPath.clear();
+        mProperties.tempPath.clear();
     }
 }
 
@@ -429,7 +430,7 @@ void windowMain::onDatabaseLoadFailed(const QString &message) {
         mPendingFailure = message;
         return;
     }
-    const QString file = QDir::toNativeSeparators(path);
+    const QString file = QDir::toNativeSeparators(mProperties.path);
     platform::callLater(0, this, [this, file, message] {
         platform::showMessage(this,
                               QStringLiteral("The documentation database \"%1\" could not be opened.\n\n%2")
@@ -471,27 +472,27 @@ void windowMain::stopEverything() {
         mSearchRenderTimer->stop();
     }
     // A switch still queued must neither call back into this window nor outlive it.
-    if (panelAnimator) {
-        panelAnimator->OnKeyframe(nullptr);
-        panelAnimator->OnComplete(nullptr);
-        panelAnimator->OnProgress(nullptr);
-        panelAnimator->Destroy();
-        panelAnimator.reset();
+    if (const auto &animator = mProperties.panelAnimator) {
+        animator->OnKeyframe(nullptr);
+        animator->OnComplete(nullptr);
+        animator->OnProgress(nullptr);
+        animator->Destroy();
     }
-    if (searchAnimator) {
-        searchAnimator->OnKeyframe(nullptr);
-        searchAnimator->OnComplete(nullptr);
-        searchAnimator->OnProgress(nullptr);
-        searchAnimator->Destroy();
-        searchAnimator.reset();
+    if (const auto &animator = mProperties.searchAnimator) {
+        animator->OnKeyframe(nullptr);
+        animator->OnComplete(nullptr);
+        animator->OnProgress(nullptr);
+        animator->Destroy();
     }
+    mProperties.panelAnimator.reset();
+    mProperties.searchAnimator.reset();
     if (mDdb) {
         disconnect(mDdb, nullptr, this, nullptr);
         mDdb->Close();
         mDdb->deleteLater();
         mDdb = nullptr;
     }
-    lastSelected.reset();
+    mNavigator.reset();
 }
 
 // =============================================================================================
@@ -526,8 +527,8 @@ void windowMain::updateBounds() {
     if (!isReadyForBounds) {
         return;
     }
-    settings().storeBounds(
-        WindowBounds::toJson(contentBounds(), kMinimumSize, kMaximumSize, isMaximized, isMinimized));
+    settings().storeBounds(WindowBounds::toJson(contentBounds(), kMinimumSize, kMaximumSize,
+                                                mProperties.isMaximized, mProperties.isMinimized));
 }
 
 void windowMain::positionLabels() {
@@ -547,13 +548,13 @@ void windowMain::positionLabels() {
 }
 
 void windowMain::Event_Maximized() {
-    isMaximized = true;
-    isMinimized = false;
+    mProperties.isMaximized = true;
+    mProperties.isMinimized = false;
     updateBounds();
 }
 
 void windowMain::Event_Minimized() {
-    isMinimized = true;
+    mProperties.isMinimized = true;
 }
 
 void windowMain::Event_Moved() {
@@ -566,8 +567,8 @@ void windowMain::Event_Resized() {
 }
 
 void windowMain::Event_Restored() {
-    isMaximized = false;
-    isMinimized = false;
+    mProperties.isMaximized = false;
+    mProperties.isMinimized = false;
     updateBounds();
 }
 
@@ -619,12 +620,12 @@ bool windowMain::eventFilter(QObject *watched, QEvent *event) {
 // =============================================================================================
 
 bool windowMain::darkAppearance() const {
-    return colorMode == QLatin1String("Dark") ||
-           (colorMode == QLatin1String("Auto") && platform::DarkMode::isDark());
+    return mProperties.colorMode == QLatin1String("Dark") ||
+           (mProperties.colorMode == QLatin1String("Auto") && platform::DarkMode::isDark());
 }
 
 void windowMain::updateColorMode() {
-    colorMode = settings().colorMode();
+    mProperties.colorMode = settings().colorMode();
     const bool dark = darkAppearance();
     setTextColor(mLabelBreadcrumb, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x22, 0x22, 0x22));
     const QColor labelColor = dark ? QColor(0xFF, 0xFF, 0xFE) : QColor(0x00, 0x00, 0x01);
@@ -668,7 +669,7 @@ void windowMain::showSettingsMenu(const QPoint &globalPosition) {
         QAction *item = menu.addAction(mode);
         item->setData(QStringLiteral("colorMode"));
         item->setCheckable(true);
-        item->setChecked(mode == colorMode);
+        item->setChecked(mode == mProperties.colorMode);
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("About"));
@@ -702,21 +703,21 @@ void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
 void windowMain::loadIcons() {
     // Each rendering waits in a nested event loop, in which this window may be closed and deleted.
     const QPointer<windowMain> alive(this);
-    const auto render = [&alive](QImage windowMain::*icon, const char *name, const QColor &color) {
-        if (!alive || !(alive.data()->*icon).isNull()) {
+    const auto render = [&alive](QImage Properties::*icon, const char *name, const QColor &color) {
+        if (!alive || !(alive.data()->mProperties.*icon).isNull()) {
             return;
         }
         const QImage picture =
             MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
                                         platform::ColorGroup(color), 24, 24);
         if (alive) {
-            alive.data()->*icon = picture;
+            alive.data()->mProperties.*icon = picture;
         }
     };
-    render(&windowMain::iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
-    render(&windowMain::iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
-    render(&windowMain::iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
-    render(&windowMain::iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
+    render(&Properties::iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
+    render(&Properties::iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
+    render(&Properties::iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
+    render(&Properties::iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
 }
 
 void windowMain::renderIconsNow() {
@@ -783,8 +784,8 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
     if (row < 0 || row > list.lastRowIndex()) {
         return false;
     }
-    const bool iconMissing = iconFolderLight.isNull() || iconFolderDark.isNull() || iconItemLight.isNull() ||
-                             iconItemDark.isNull();
+    const bool iconMissing = mProperties.iconFolderLight.isNull() || mProperties.iconFolderDark.isNull() ||
+                             mProperties.iconItemLight.isNull() || mProperties.iconItemDark.isNull();
     if (iconMissing && MorvantaSVG::IsInitialized() && !mIconsPending) {
         // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
         mIconsPending = true;
@@ -801,8 +802,8 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
     look.depth = list.rowDepth(row);
     if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
         const bool folder = !node->Children.empty();
-        icon = folder ? (look.selected ? iconFolderDark : iconFolderLight)
-                      : (look.selected ? iconItemDark : iconItemLight);
+        icon = folder ? (look.selected ? mProperties.iconFolderDark : mProperties.iconFolderLight)
+                      : (look.selected ? mProperties.iconItemDark : mProperties.iconItemLight);
     } else {
         look.section = true;
     }
@@ -836,30 +837,15 @@ bool windowMain::listCategories_KeyDown(int key) {
         return true;
     case Qt::Key_Right:
         if (list.rowExpandable(sel) && !list.isRowExpanded(sel)) {
-            list.setRowExpanded(sel, true);
-            return true;
+            return letTheTreeHandle(key);
         }
         return false;
     case Qt::Key_Up:
-        if (sel > 0) {
-            list.setSelectedRowIndex(sel - 1);
-            list.ensureRowVisible(sel - 1);
-            return true;
-        }
-        return false;
+        return sel > 0 && letTheTreeHandle(key);
     case Qt::Key_Down:
-        if (sel < list.lastRowIndex()) {
-            list.setSelectedRowIndex(sel + 1);
-            list.ensureRowVisible(sel + 1);
-            return true;
-        }
-        return false;
+        return sel < list.lastRowIndex() && letTheTreeHandle(key);
     case Qt::Key_Space:
-        if (list.rowExpandable(sel)) {
-            list.setRowExpanded(sel, !list.isRowExpanded(sel));
-            return true;
-        }
-        return false;
+        return list.rowExpandable(sel) && letTheTreeHandle(key);
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         const DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(sel));
@@ -874,36 +860,81 @@ bool windowMain::listCategories_KeyDown(int key) {
     }
 }
 
+bool windowMain::letTheTreeHandle(int key) {
+    // The list moves, expands and toggles as the window would; its hook steps aside meanwhile.
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    mTreeHandlesKey = true;
+    QCoreApplication::sendEvent(mListCategories, &press);
+    mTreeHandlesKey = false;
+    return true;
+}
+
 // =============================================================================================
 // Navigation
 // =============================================================================================
 
-void windowMain::navigateTo(const NavigationTarget &requested) {
-    const NavigationTarget target = normalised(requested);
-    const DocumentationObjectPtr *page = std::get_if<DocumentationObjectPtr>(&target);
-    // A page counts as the one shown only while the document page shows it; home keeps the
-    // plain rule, since opening a search result clears the tree's selection first.
-    const bool isShown = page ? (*page == lastSelected && mPages->currentIndex() == pageDocument)
-                              : sameTarget(target, lastSelected ? NavigationTarget(lastSelected)
-                                                                : NavigationTarget(std::monostate{}));
-    if (isShown && !fromSearch) {
-        runPageScript(PageAssembler::backToTopScript());
-        return;
+void windowMain::navigateTo(const NavigationTarget &target) {
+    carryOut(mNavigator.navigateTo(target));
+}
+
+void windowMain::carryOut(const NavigationActions &actions) {
+    for (const NavigationAction &action : actions) {
+        switch (action.kind) {
+        case NavigationAction::Kind::ScrollToTop:
+            runPageScript(PageAssembler::backToTopScript());
+            break;
+        case NavigationAction::Kind::ScrollToSection:
+            runPageScript(PageAssembler::scrollToSectionScript(action.sectionId));
+            break;
+        case NavigationAction::Kind::SelectInTree:
+            selectItem(action.target);
+            break;
+        case NavigationAction::Kind::StartPanelSwitch:
+            startPanelSwitch(action.target);
+            break;
+        case NavigationAction::Kind::LoadPage:
+            showPage(action.page());
+            break;
+        case NavigationAction::Kind::ShowHome:
+            mLabelBreadcrumb->setText(getBreadcrumb(action.page().get()));
+            mButtonPrint->setVisible(false);
+            mPages->setCurrentIndex(pageHome);
+            break;
+        case NavigationAction::Kind::ShowResults:
+            mLabelBreadcrumb->setText(QStringLiteral("Search > '") + mHomeSearch1->SearchText() +
+                                      QStringLiteral("']"));
+            mPages->setCurrentIndex(std::get<int>(action.target));
+            mButtonPrint->setVisible(false);
+            break;
+        case NavigationAction::Kind::RunSearch:
+            executeSearch();
+            break;
+        }
     }
-    selectItem(target);
+}
+
+animation::MorvantaAnimatorControl &windowMain::panelAnimation() {
+    if (!mProperties.panelAnimator) {
+        mProperties.panelAnimator = MorvantaAnimatorControl::Create(mPages);
+    }
+    return *mProperties.panelAnimator;
+}
+
+animation::MorvantaAnimatorContainer &windowMain::searchAnimation() {
+    if (!mProperties.searchAnimator) {
+        mProperties.searchAnimator = animation::MorvantaAnimatorContainer::Create(mHomeSearch1);
+    }
+    return *mProperties.searchAnimator;
+}
+
+void windowMain::startPanelSwitch(const NavigationTarget &target) {
     auto keyframe = std::make_shared<MorvantaAnimatorKeyframe>(panelSwitchName, 0);
     keyframe->Tag = target;
-    if (isShown) {
-        onPanelSwitchKeyframe(keyframe);
-        return;
-    }
-    if (!panelAnimator) {
-        panelAnimator = MorvantaAnimatorControl::Create(mPages);
-    }
     const double width = mPages->width();
     const double expanded = mClient->height() - mPages->y();
     QPointer<windowMain> window(this);
-    panelAnimator->Resize(width, 0, kSwitchHalfMs, MorvantaAnimator::Easings::SineOut)
+    panelAnimation()
+        .Resize(width, 0, kSwitchHalfMs, MorvantaAnimator::Easings::SineOut)
         .AddKeyframe(keyframe)
         .Resize(width, expanded, kSwitchHalfMs, MorvantaAnimator::Easings::SineOut)
         .OnKeyframe([window](const MorvantaAnimator::KeyframePtr &reached) {
@@ -919,43 +950,14 @@ void windowMain::onPanelSwitchKeyframe(const MorvantaAnimator::KeyframePtr &keyf
         return;
     }
     const NavigationTarget *carried = std::any_cast<NavigationTarget>(&keyframe->Tag);
-    const NavigationTarget target = carried ? normalised(*carried) : NavigationTarget(std::monostate{});
-    if (const auto *page = std::get_if<DocumentationObjectPtr>(&target)) {
-        const DocumentationObjectPtr node = *page;
-        selectItem(target);
-        if (node->TableOfContents || !node->Content.isEmpty()) {
-            loadContent(node->Content);
-            mLabelBreadcrumb->setText(getBreadcrumb(node.get()));
-            mButtonPrint->setVisible(true);
-            mPages->setCurrentIndex(pageDocument);
-            toSearchPanel = false;
-            lastSelected = node;
-        } else {
-            mLabelBreadcrumb->setText(getBreadcrumb(node.get()));
-            mButtonPrint->setVisible(false);
-            scrollTarget.clear();
-            mPages->setCurrentIndex(pageHome);
-            lastSelected.reset();
-        }
-    } else if (const int *index = std::get_if<int>(&target)) {
-        if (searchSwitchesQueued > 0) {
-            --searchSwitchesQueued;
-            toSearchPanel = true;
-        }
-        mLabelBreadcrumb->setText(QStringLiteral("Search > '") + mHomeSearch1->SearchText() +
-                                  QStringLiteral("']"));
-        mPages->setCurrentIndex(*index);
-        mButtonPrint->setVisible(false);
-    } else {
-        mLabelBreadcrumb->setText(getBreadcrumb(nullptr));
-        mButtonPrint->setVisible(false);
-        scrollTarget.clear();
-        mPages->setCurrentIndex(pageHome);
-        lastSelected.reset();
-    }
-    if (toSearchPanel) {
-        executeSearch();
-    }
+    carryOut(mNavigator.keyframeReached(carried ? *carried : NavigationTarget(std::monostate{})));
+}
+
+void windowMain::showPage(const DocumentationObjectPtr &page) {
+    loadContent(page->Content);
+    mLabelBreadcrumb->setText(getBreadcrumb(page.get()));
+    mButtonPrint->setVisible(true);
+    mPages->setCurrentIndex(pageDocument);
 }
 
 QString windowMain::getBreadcrumb(const core::DocumentationObject *item) {
@@ -968,42 +970,16 @@ void windowMain::listCategories_SelectionChanged() {
     }
     const int row = mListCategories->selectedRowIndex();
     if (row < 0) {
-        navigateTo(std::monostate{});
+        carryOut(mNavigator.selectionEmptied());
         return;
     }
     const QVariant tag = mListCategories->rowTag(row);
     if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
-        const DocumentationObjectPtr page = section->parentRef.lock();
-        if (!page) {
-            return;
-        }
-        const bool pageShown = page && page == lastSelected && mPages->currentIndex() == pageDocument;
-        if (pageShown && mLoadingPage.isEmpty()) {
-            // No load follows: scroll now and leave nothing pending for the next page.
-            scrollTarget.clear();
-            runPageScript(PageAssembler::scrollToSectionScript(section->id));
-        } else {
-            // The page is loading or about to: its completed load scrolls there.
-            scrollTarget = section->id;
-            selectParent(page);
-        }
+        carryOut(mNavigator.sectionChosen(*section));
         return;
     }
     const DocumentationObjectPtr node = TreeRows::nodeOf(tag);
     navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
-}
-
-void windowMain::selectParent(const DocumentationObjectPtr &page) {
-    if (!page) {
-        return;
-    }
-    if (page == lastSelected && mPages->currentIndex() == pageDocument) {
-        return;
-    }
-    lastSelected = page;
-    loadContent(page->Content);
-    mLabelBreadcrumb->setText(getBreadcrumb(page.get()));
-    mButtonPrint->setVisible(true);
 }
 
 void windowMain::selectParent(int row) {
@@ -1024,7 +1000,7 @@ void windowMain::selectParent(int row) {
             break;
         }
     }
-    lastSelected.reset();
+    mNavigator.parentChosen();
     mListCategories->setSelectedRowIndex(found);
 }
 
@@ -1062,7 +1038,7 @@ void windowMain::selectItem(const NavigationTarget &item) {
 
 void windowMain::selectItem(const QString &sectionId) {
     ignoreSelection = true;
-    const int row = findItemIndex(lastSelected);
+    const int row = findItemIndex(mNavigator.lastSelected());
     if (row < 0 || row > mListCategories->lastRowIndex()) {
         ignoreSelection = false;
         return;
@@ -1096,8 +1072,8 @@ void windowMain::selectItem(const QString &sectionId) {
 // =============================================================================================
 
 void windowMain::loadContent(const QByteArray &content) {
-    const QString theme = PageAssembler::themeValue(colorMode, platform::DarkMode::isDark());
-    mLoadingPage = mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText());
+    const QString theme = PageAssembler::themeValue(mProperties.colorMode, platform::DarkMode::isDark());
+    mNavigator.loadStarted(mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText()));
     mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);
 }
@@ -1106,25 +1082,20 @@ void windowMain::onViewerLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         return;
     }
-    if (!mLoadingPage.isEmpty()) {
-        if (info.url() != mLoadingPage) {
-            // A load that a newer page replaced: what waits for a completed load waits for that one.
-            return;
-        }
-        mLoadingPage.clear();
+    const bool succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    const std::optional<NavigationActions> ended = mNavigator.loadEnded(info.url(), succeeded);
+    if (!ended) {
+        return;
     }
-    viewer_DocumentComplete();
-    emit documentLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    viewer_DocumentComplete(*ended);
+    emit documentLoaded(succeeded);
 }
 
-void windowMain::viewer_DocumentComplete() {
+void windowMain::viewer_DocumentComplete(const NavigationActions &actions) {
     if (!mThemeSinceAssembly.isEmpty()) {
         runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
     }
-    if (!scrollTarget.isEmpty()) {
-        runPageScript(PageAssembler::scrollToSectionScript(scrollTarget));
-    }
-    scrollTarget.clear();
+    carryOut(actions);
 }
 
 QString windowMain::viewer_JavaScriptRequest(const QString &method, const QVariantList &parameters) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/morvantaanimator.h"
+#include "browser/browsernavigator.h"
 #include "browser/browsersettings.h"
 #include "browser/navigationtarget.h"
 #include "browser/rowlisthandlers.h"
@@ -58,7 +59,12 @@ class ViewerPage;
 class windowMain : public QMainWindow {
     Q_OBJECT
 public:
-    enum Page { pageLoading = 0, pageHome = 1, pageDocument = 2, pageSearchResults = 3 };
+    enum Page {
+        pageLoading = BrowserNavigator::pageLoading,
+        pageHome = BrowserNavigator::pageHome,
+        pageDocument = BrowserNavigator::pageDocument,
+        pageSearchResults = BrowserNavigator::pageSearchResults
+    };
 
     static constexpr QSize kDesignSize{886, 676};
     static constexpr QSize kMinimumSize{950, 675};
@@ -98,29 +104,34 @@ public:
     // The one deferred re-render of the shown page while the user types; stops with the window.
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
-    // ---- state shared with the navigation and the search ----
-    QString colorMode;
-    bool fromSearch = false;
-    QImage iconFolderDark;
-    QImage iconFolderLight;
-    QImage iconItemDark;
-    QImage iconItemLight;
+    // What the window keeps of its own, by the names it has always had; read-only from outside.
+    struct Properties {
+        QString colorMode;
+        QImage iconFolderDark;
+        QImage iconFolderLight;
+        QImage iconItemDark;
+        QImage iconItemLight;
+        bool isMaximized = false;
+        bool isMinimized = false;
+        std::shared_ptr<animation::MorvantaAnimatorControl> panelAnimator;
+        std::shared_ptr<animation::MorvantaAnimatorContainer> searchAnimator;
+        QString path;
+        QString tempPath;
+    };
+    const Properties &properties() const { return mProperties; }
+    // The navigation's state; the window and the search change it only through its events.
+    const BrowserNavigator &navigator() const { return mNavigator; }
+
+    // True while the window changes the tree's selection itself: no navigation follows.
     bool ignoreSelection = false;
-    bool isMaximized = false;
-    bool isMinimized = false;
     // False until start-up, the first showing included, is over: until then nothing is stored.
     bool isReadyForBounds = false;
-    // The page last put into the viewer that still counts as shown; null for none.
-    core::DocumentationObjectPtr lastSelected;
-    std::shared_ptr<animation::MorvantaAnimatorControl> panelAnimator;
-    std::shared_ptr<animation::MorvantaAnimatorContainer> searchAnimator;
-    const QString path;
-    QString scrollTarget;
-    QString tempPath;
-    bool toSearchPanel = false;
-    // Switches to the result page asked for by Enter and not reached yet: a page shown before
-    // them must not cancel their search.
-    int searchSwitchesQueued = 0;
+
+    // The animators of the page panel and of the search box, made when first asked for.
+    animation::MorvantaAnimatorControl &panelAnimation();
+    animation::MorvantaAnimatorContainer &searchAnimation();
+    // Forgets a rendered tree icon, as when the renderer failed it.
+    void dropTreeIconForTesting(QImage Properties::*icon) { mProperties.*icon = QImage(); }
 
     core::DocumentationDatabase *ddb() const { return mDdb; }
     // Whether the window draws itself dark: "Dark", or "Auto" while the desktop is dark.
@@ -128,12 +139,13 @@ public:
 
     // ---- navigation ----
     void navigateTo(const NavigationTarget &target);
+    // Carries out what the navigator answered, in its order.
+    void carryOut(const NavigationActions &actions);
     void onPanelSwitchKeyframe(const animation::MorvantaAnimator::KeyframePtr &keyframe);
     static QString getBreadcrumb(const core::DocumentationObject *item);
     void selectItem(const NavigationTarget &item);
     // A section of the shown page by its anchor id (or the page's top anchor).
     void selectItem(const QString &sectionId);
-    void selectParent(const core::DocumentationObjectPtr &page);
     void selectParent(int row);
     int findItemIndex(const core::DocumentationObjectPtr &item) const;
     bool isRowVisible(int row) const;
@@ -143,7 +155,8 @@ public:
     void loadContent(const QByteArray &content);
     // What the page asks of the window; the answer is always empty.
     QString viewer_JavaScriptRequest(const QString &method, const QVariantList &parameters);
-    void viewer_DocumentComplete();
+    // The latest page has loaded: the theme chosen meanwhile reaches it, then what the load's end does.
+    void viewer_DocumentComplete(const NavigationActions &actions);
     // Runs a script in the shown page without waiting for it.
     void runPageScript(const QString &script);
     void printPage();
@@ -210,11 +223,15 @@ private:
     void styleHeaderButton(MorvantaMaterialIconsButton *button, const QString &iconName);
     void pages_Opening();
     void onViewerLoadingChanged(const QWebEngineLoadingInfo &info);
+    void startPanelSwitch(const NavigationTarget &target);
+    void showPage(const core::DocumentationObjectPtr &page);
     void applyBoundsFromSettings();
     void createPageFile();
     void stopEverything();
     BrowserSettings settings() const;
 
+    // Hands a key to the tree's own handling; answers true.
+    bool letTheTreeHandle(int key);
     bool listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row, QSize cell);
     bool listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
                                       QSize cell);
@@ -248,11 +265,12 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;
+    bool mTreeHandlesKey = false;
     // The theme chosen since the page in the viewer was assembled; its load may still be running,
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;
-    // The address of the page put into the viewer last while its load runs; empty otherwise.
-    QUrl mLoadingPage;
+    Properties mProperties;
+    BrowserNavigator mNavigator;
     int mShowing = 0;
     std::optional<QString> mPendingFailure;
 };

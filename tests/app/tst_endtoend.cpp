@@ -38,7 +38,7 @@ class EndToEndTest : public QObject {
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (QWidget *widget : windows) {
             auto *window = qobject_cast<browser::windowMain *>(widget);
-            if (window && window->path == path && window->isVisible()) {
+            if (window && window->properties().path == path && window->isVisible()) {
                 return window;
             }
         }

@@ -119,7 +119,10 @@ class TestWindowMain : public QObject {
             return false;
         }
         return QTest::qWaitFor(
-            [w] { return !w->panelAnimator || w->pages()->height() == w->client()->height() - 43; }, 3000);
+            [w] {
+                return !w->properties().panelAnimator || w->pages()->height() == w->client()->height() - 43;
+            },
+            3000);
     }
 
     DocumentationObjectPtr item(windowMain *w, int index) { return w->ddb()->Items().at(size_t(index)); }
@@ -186,7 +189,7 @@ private slots:
         window->listCategories()->setSelectedRowIndex(2); // "Empty <b>x</b>": a page with neither
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Empty <b>x</b>"));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
-        QVERIFY(!window->lastSelected);
+        QVERIFY(!window->navigator().lastSelected());
     }
 
     void treePainting() {
@@ -238,20 +241,22 @@ private slots:
     }
     void aMissingTreeIconIsRenderedAtALaterPaint() {
         QFETCH(QString, icon);
-        const QMap<QString, QImage windowMain::*> icons{{"iconFolderLight", &windowMain::iconFolderLight},
-                                                        {"iconFolderDark", &windowMain::iconFolderDark},
-                                                        {"iconItemLight", &windowMain::iconItemLight},
-                                                        {"iconItemDark", &windowMain::iconItemDark}};
+        const QMap<QString, QImage windowMain::Properties::*> icons{
+            {"iconFolderLight", &windowMain::Properties::iconFolderLight},
+            {"iconFolderDark", &windowMain::Properties::iconFolderDark},
+            {"iconItemLight", &windowMain::Properties::iconItemLight},
+            {"iconItemDark", &windowMain::Properties::iconItemDark}};
         QVERIFY(waitForTree(window));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::none_of(icons.begin(), icons.end(),
-                         [this](QImage windowMain::*each) { return (window->*each).isNull(); }),
-            10000);
-        QImage windowMain::*missing = icons.value(icon);
-        window->*missing = QImage(); // as when the renderer failed it once
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(icons.begin(), icons.end(),
+                                              [this](QImage windowMain::Properties::*each) {
+                                                  return (window->properties().*each).isNull();
+                                              }),
+                                 10000);
+        QImage windowMain::Properties::*missing = icons.value(icon);
+        window->dropTreeIconForTesting(missing); // as when the renderer failed it once
         window->listCategories()->viewport()->repaint();
-        QTRY_VERIFY_WITH_TIMEOUT(!(window->*missing).isNull(), 5000);
-        QCOMPARE((window->*missing).size(), QSize(24, 24));
+        QTRY_VERIFY_WITH_TIMEOUT(!(window->properties().*missing).isNull(), 5000);
+        QCOMPARE((window->properties().*missing).size(), QSize(24, 24));
     }
 
     void keys() {
@@ -296,7 +301,7 @@ private slots:
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls > Buttons"));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
         QVERIFY(window->buttonPrint()->isVisible());
-        QCOMPARE(window->lastSelected, buttons);
+        QCOMPARE(window->navigator().lastSelected(), buttons);
         platform::RowList *list = window->listCategories();
         QCOMPARE(list->cellText(list->selectedRowIndex(), 0), QStringLiteral("Buttons"));
         QCOMPARE(window->findItemIndex(buttons), list->selectedRowIndex());
@@ -313,7 +318,7 @@ private slots:
         // Left arrow on a page row below a top-level page: its parent is shown, animated.
         QVERIFY(window->listCategories_KeyDown(Qt::Key_Left));
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls"));
-        QTRY_COMPARE(window->lastSelected, guides->Children.at(0));
+        QTRY_COMPARE(window->navigator().lastSelected(), guides->Children.at(0));
 
         // Home: the tree's selection emptied.
         list->setSelectedRowIndex(-1);
@@ -349,7 +354,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000));
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
-        QCOMPARE(window->lastSelected, item(window, 1));
+        QCOMPARE(window->navigator().lastSelected(), item(window, 1));
         QVERIFY(!window->HomeSearch1()->isVisible());
 
         QSignalSpy changed(list, &platform::RowList::selectionChanged);
@@ -362,7 +367,7 @@ private slots:
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
         QTRY_VERIFY(window->HomeSearch1()->isVisible());
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
-        QVERIFY(!window->lastSelected);
+        QVERIFY(!window->navigator().lastSelected());
         QVERIFY(!window->buttonPrint()->isVisible());
     }
 
@@ -374,7 +379,7 @@ private slots:
         window->navigateTo(controls);
         QTest::qWait(100);
         window->navigateTo(reference);
-        QTRY_COMPARE_WITH_TIMEOUT(window->lastSelected, reference, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->navigator().lastSelected(), reference, 5000);
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
@@ -531,7 +536,7 @@ private slots:
         platform::RowList *list = window->listCategories();
         list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Overview")));
-        QVERIFY(window->scrollTarget.isEmpty());
+        QVERIFY(window->navigator().scrollTarget().isEmpty());
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
 
         // A section of another page loads that page at once and scrolls once it has loaded.
@@ -540,10 +545,10 @@ private slots:
         list->setRowExpanded(rowOf(*list, QStringLiteral("Controls")), true);
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Getting Started")));
-        QCOMPARE(window->scrollTarget, QStringLiteral("getting-started"));
-        QCOMPARE(window->lastSelected, item(window, 0)->Children.at(0));
+        QCOMPARE(window->navigator().scrollTarget(), QStringLiteral("getting-started"));
+        QCOMPARE(window->navigator().lastSelected(), item(window, 0)->Children.at(0));
         QVERIFY(loaded.wait(10000));
-        QVERIFY(window->scrollTarget.isEmpty());
+        QVERIFY(window->navigator().scrollTarget().isEmpty());
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls"));
     }
 
@@ -635,10 +640,32 @@ private slots:
         QVERIFY(didAct);
         QVERIFY(stillLoading);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
-        QCOMPARE(window->lastSelected, reference);
-        QVERIFY(window->scrollTarget.isEmpty());
+        QCOMPARE(window->navigator().lastSelected(), reference);
+        QVERIFY(window->navigator().scrollTarget().isEmpty());
         QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
         QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
+    }
+
+    void aSectionPickedDuringTheSwitchToItsPageLoadsItOnce() {
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        QVERIFY(show(window, item(window, 0)->Children.at(0))); // Controls
+        QSignalSpy started(window->viewerPage(), &QWebEnginePage::loadStarted);
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(item(window, 1)); // Reference, animated
+        // In the switch's first half, one of its sections.
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Properties")));
+        QVERIFY(window->pages()->height() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QTest::qWait(300);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(window->navigator().lastSelected(), item(window, 1));
+        QVERIFY(window->navigator().scrollTarget().isEmpty());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
+        QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Properties")),
+                                  10000);
     }
 
     void theShownPageAppearsAgainFromTheResults() {
@@ -649,7 +676,7 @@ private slots:
         QTRY_VERIFY(window->pages()->height() > 500);
         window->navigateTo(3);
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
-        QCOMPARE(window->lastSelected, item(window, 1));
+        QCOMPARE(window->navigator().lastSelected(), item(window, 1));
         // The tree's row of that same page: it is shown, not only scrolled while hidden.
         window->ignoreSelection = true;
         list->setSelectedRowIndex(-1);
@@ -667,9 +694,9 @@ private slots:
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Properties")));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
-        QCOMPARE(window->scrollTarget, QStringLiteral("properties"));
+        QCOMPARE(window->navigator().scrollTarget(), QStringLiteral("properties"));
         QVERIFY(loaded.wait(10000));
-        QVERIFY(window->scrollTarget.isEmpty());
+        QVERIFY(window->navigator().scrollTarget().isEmpty());
         QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
     }
 
@@ -717,7 +744,7 @@ private slots:
         QVERIFY(near(home.pixelColor(home.width() - 5, home.height() - 5), QColor(0x12, 0x12, 0x12)));
         QVERIFY(show(window, item(window, 1)));
         QCOMPARE(store->Lookup(QStringLiteral("colorMode"), QString()).toString(), QStringLiteral("Dark"));
-        QCOMPARE(window->colorMode, QStringLiteral("Dark"));
+        QCOMPARE(window->properties().colorMode, QStringLiteral("Dark"));
         QCOMPARE(window->rectHeader()->FillColor(), QColor(0x33, 0x33, 0x33));
         QCOMPARE(window->labelBreadcrumb()->palette().color(QPalette::WindowText), QColor(0xEE, 0xEE, 0xEE));
         QCOMPARE(window->labelTitle()->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0xFE));
@@ -747,7 +774,7 @@ private slots:
             Qt::SingleShotConnection);
         window->navigateTo(item(window, 0)->Children.at(0)); // Controls
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
-        QCOMPARE(window->colorMode, QStringLiteral("Dark"));
+        QCOMPARE(window->properties().colorMode, QStringLiteral("Dark"));
         QTRY_COMPARE(
             evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
             QVariant(QStringLiteral("dark")));
@@ -907,10 +934,10 @@ private slots:
         QFETCH(bool, restoredAfter);
         QVERIFY(waitForTree(window));
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
-        QTRY_VERIFY(window->isMaximized);
+        QTRY_VERIFY(window->properties().isMaximized);
         if (restoredAfter) {
             window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
-            QTRY_VERIFY(!window->isMaximized);
+            QTRY_VERIFY(!window->properties().isMaximized);
         }
         const QJsonObject written = QJsonDocument::fromJson(storedBounds().toUtf8()).object();
         QCOMPARE(written.value(QStringLiteral("maximized")), QJsonValue(!restoredAfter));
@@ -921,7 +948,7 @@ private slots:
         window = open(standardPath);
         QVERIFY(window);
         QCOMPARE(bool(window->windowState() & Qt::WindowMaximized), !restoredAfter);
-        QCOMPARE(window->isMaximized, !restoredAfter);
+        QCOMPARE(window->properties().isMaximized, !restoredAfter);
         QVERIFY(waitForTree(window));
     }
 
@@ -939,7 +966,7 @@ private slots:
         window = open(standardPath);
         QVERIFY(window);
         QVERIFY(waitForTree(window));
-        QCOMPARE(window->colorMode, QStringLiteral("Auto"));
+        QCOMPARE(window->properties().colorMode, QStringLiteral("Auto"));
         for (int step = 0; step < 10; ++step) {
             window->move(window->pos() + QPoint(3, 2));
             window->Event_Moved();
@@ -959,7 +986,7 @@ private slots:
         window->searchRenderTimer()->start();
         window->navigateTo(item(window, 1)); // a switch under way
         QTest::qWait(100);
-        std::weak_ptr<animation::MorvantaAnimatorControl> animator = window->panelAnimator;
+        std::weak_ptr<animation::MorvantaAnimatorControl> animator = window->properties().panelAnimator;
         QVERIFY(!animator.expired());
         QPointer<QTimer> timer = window->searchRenderTimer();
         window->close();

@@ -80,8 +80,9 @@ class TestWindowSearch : public QObject {
         return QTest::qWaitFor(
             [this] {
                 return window->pages()->currentIndex() == windowMain::pageSearchResults &&
-                       box()->isFullWidth() && window->panelAnimator &&
-                       window->panelAnimator->State() != animation::MorvantaAnimator::States::Running;
+                       box()->isFullWidth() && window->properties().panelAnimator &&
+                       window->properties().panelAnimator->State() !=
+                           animation::MorvantaAnimator::States::Running;
             },
             5000);
     }
@@ -143,8 +144,8 @@ private slots:
         QVERIFY(!box()->isChanged);
         // Between its two steps the box has only risen to the bar.
         QRect betweenSteps;
-        QVERIFY(window->searchAnimator);
-        window->searchAnimator->OnKeyframe(
+        QVERIFY(window->properties().searchAnimator);
+        window->properties().searchAnimator->OnKeyframe(
             [&](const animation::MorvantaAnimator::KeyframePtr &) { betweenSteps = box()->geometry(); });
         QVERIFY(waitForResults());
         QCOMPARE(betweenSteps, QRect(onHome.left(), barTop, onHome.width(), onHome.height()));
@@ -160,7 +161,7 @@ private slots:
         // the breadcrumb as it was.
         QCOMPARE(window->client()->height() - window->pages()->geometry().bottom() - 1, 3);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
-        QVERIFY(!window->toSearchPanel);
+        QVERIFY(!window->navigator().toSearchPanel());
         // The box has the focus, which it hands on to its field once the window is active (tests
         // share one display, so the window need not be).
         QTRY_VERIFY(window->focusWidget() == box() || window->focusWidget() == box()->fieldSearch());
@@ -181,7 +182,7 @@ private slots:
         const QSize before = window->client()->size();
         typeAndEnter(QStringLiteral("button"));
         bool secondStep = false;
-        window->searchAnimator->OnKeyframe(
+        window->properties().searchAnimator->OnKeyframe(
             [&](const animation::MorvantaAnimator::KeyframePtr &) { secondStep = true; });
         QTRY_VERIFY(secondStep);
         window->resize(window->width() + 120, window->height() + 40);
@@ -223,16 +224,17 @@ private slots:
         typeAndEnter(QStringLiteral("button"));
         QVERIFY(waitForResults());
         typeAndEnter(QStringLiteral("list"));
-        QVERIFY(window->toSearchPanel);
+        QVERIFY(window->navigator().toSearchPanel());
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
         QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
 
         // Unchanged text on the result page: nothing happens (a search would make the rows anew).
-        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
         window->listSearchResults()->setCellText(0, 0, QStringLiteral("kept"));
         QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
         QTest::qWait(100);
-        QVERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QVERIFY(window->properties().panelAnimator->State() != animation::MorvantaAnimator::States::Running);
         QCOMPARE(window->listSearchResults()->cellText(0, 0), QStringLiteral("kept"));
 
         // From a page, Enter shows the results again even with the same text.
@@ -240,7 +242,8 @@ private slots:
         QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
         QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
-        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
         // Refilling the list is no choice of a result: no detour through the home page.
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
@@ -263,7 +266,8 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
         typeAndEnter(QStringLiteral("list"));
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
-        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
         QCOMPARE(resultNames(*list), (QStringList{"Listbox", "Reference"}));
     }
@@ -273,7 +277,7 @@ private slots:
         QVERIFY(waitForResults());
         const DocumentationObjectPtr buttons = window->ddb()->Items().at(0)->Children.at(0);
         QVERIFY(openResult(0));
-        QCOMPARE(window->lastSelected, buttons);
+        QCOMPARE(window->navigator().lastSelected(), buttons);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Buttons"));
         QCOMPARE(
             TreeRows::nodeOf(window->listCategories()->rowTag(window->listCategories()->selectedRowIndex())),
@@ -284,9 +288,10 @@ private slots:
         // The result shown last is built again rather than only scrolled.
         QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
-        QTRY_VERIFY(window->panelAnimator->State() != animation::MorvantaAnimator::States::Running);
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
         QVERIFY(openResult(0));
-        QCOMPARE(window->lastSelected, buttons);
+        QCOMPARE(window->navigator().lastSelected(), buttons);
     }
 
     // The tree's selection may be emptied with the mouse; a chosen result may not.
@@ -332,7 +337,7 @@ private slots:
         typeAndEnter(QStringLiteral("button"));
         QVERIFY(waitForResults());
         QVERIFY(openResult(0));
-        const DocumentationObjectPtr shown = window->lastSelected;
+        const DocumentationObjectPtr shown = window->navigator().lastSelected();
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
         QLineEdit *field = box()->fieldSearch();
         field->selectAll();
@@ -347,9 +352,9 @@ private slots:
         QVERIFY2(sinceLastKey.elapsed() >= 740, qPrintable(QString::number(sinceLastKey.elapsed())));
         QTest::qWait(900);
         QCOMPARE(loaded.count(), 1);
-        QCOMPARE(window->lastSelected, shown);
+        QCOMPARE(window->navigator().lastSelected(), shown);
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
-        QVERIFY(!window->fromSearch);
+        QVERIFY(!window->navigator().fromSearch());
         QTRY_COMPARE(evaluate(*window, QStringLiteral("document.querySelectorAll('mark').length")).toInt(),
                      2);
     }

@@ -1,0 +1,189 @@
+#include "browser/browsernavigator.h"
+
+namespace browser {
+
+using core::DocumentationObjectPtr;
+
+namespace {
+
+NavigationAction act(NavigationAction::Kind kind, NavigationTarget target = std::monostate{},
+                     QString sectionId = QString()) {
+    return NavigationAction{kind, std::move(target), std::move(sectionId)};
+}
+
+NavigationTarget targetOf(const DocumentationObjectPtr &page) {
+    return page ? NavigationTarget(page) : NavigationTarget(std::monostate{});
+}
+
+} // namespace
+
+DocumentationObjectPtr NavigationAction::page() const {
+    const auto *node = std::get_if<DocumentationObjectPtr>(&target);
+    return node ? *node : nullptr;
+}
+
+bool NavigationAction::operator==(const NavigationAction &other) const {
+    return kind == other.kind && sameTarget(target, other.target) && sectionId == other.sectionId;
+}
+
+bool BrowserNavigator::State::operator==(const State &other) const {
+    return shownPage == other.shownPage && lastSelected == other.lastSelected &&
+           scrollTarget == other.scrollTarget && fromSearch == other.fromSearch &&
+           toSearchPanel == other.toSearchPanel && searchSwitchesQueued == other.searchSwitchesQueued &&
+           loadingPage == other.loadingPage &&
+           std::equal(panelSwitches.begin(), panelSwitches.end(), other.panelSwitches.begin(),
+                      other.panelSwitches.end(), sameTarget);
+}
+
+bool BrowserNavigator::showsPage(const DocumentationObjectPtr &page) const {
+    return page && page == mState.lastSelected && mState.shownPage == pageDocument;
+}
+
+NavigationActions BrowserNavigator::navigateTo(const NavigationTarget &requested) {
+    const NavigationTarget target = normalised(requested);
+    const auto *page = std::get_if<DocumentationObjectPtr>(&target);
+    // A page counts as the one shown only while the document page shows it; home keeps the
+    // plain rule, since opening a search result clears the tree's selection first.
+    const bool isShown = page ? showsPage(*page) : sameTarget(target, targetOf(mState.lastSelected));
+    if (isShown && !mState.fromSearch) {
+        return {act(NavigationAction::Kind::ScrollToTop)};
+    }
+    NavigationActions actions{act(NavigationAction::Kind::SelectInTree, target)};
+    if (isShown) {
+        // Rebuilt where it stands, without a switch.
+        const NavigationActions swapped = swapContent(target);
+        actions.insert(actions.end(), swapped.begin(), swapped.end());
+        return actions;
+    }
+    mState.panelSwitches.push_back(target);
+    actions.push_back(act(NavigationAction::Kind::StartPanelSwitch, target));
+    return actions;
+}
+
+NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) {
+    const DocumentationObjectPtr page = section.parentRef.lock();
+    if (!page) {
+        return {};
+    }
+    if (showsPage(page) && mState.loadingPage.isEmpty()) {
+        // No load follows: scroll now and leave nothing pending for the next page.
+        mState.scrollTarget.clear();
+        return {act(NavigationAction::Kind::ScrollToSection, std::monostate{}, section.id)};
+    }
+    // The page is loading or about to: its completed load scrolls there.
+    mState.scrollTarget = section.id;
+    if (!mState.panelSwitches.empty() && sameTarget(mState.panelSwitches.back(), page)) {
+        // The switch under way loads it at its keyframe; a load now would be done again then.
+        return {};
+    }
+    return selectParent(page);
+}
+
+NavigationActions BrowserNavigator::selectParent(const DocumentationObjectPtr &page) {
+    if (showsPage(page)) {
+        return {};
+    }
+    mState.lastSelected = page;
+    return {act(NavigationAction::Kind::LoadPage, page)};
+}
+
+NavigationActions BrowserNavigator::selectionEmptied() {
+    return navigateTo(std::monostate{});
+}
+
+NavigationActions BrowserNavigator::resultChosen(const DocumentationObjectPtr &node) {
+    // Never the page shown already: a result is always built anew, with the present terms marked.
+    mState.lastSelected.reset();
+    return navigateTo(targetOf(node));
+}
+
+void BrowserNavigator::parentChosen() {
+    mState.lastSelected.reset();
+}
+
+NavigationActions BrowserNavigator::enterPressed(bool firstSearch, bool textChanged) {
+    mState.toSearchPanel = false;
+    if (firstSearch || (mState.shownPage == pageSearchResults && !textChanged)) {
+        return {};
+    }
+    mState.toSearchPanel = true;
+    ++mState.searchSwitchesQueued;
+    return navigateTo(int(pageSearchResults));
+}
+
+NavigationActions BrowserNavigator::searchTextSettled() {
+    if (mState.shownPage != pageDocument) {
+        return {};
+    }
+    mState.fromSearch = true;
+    NavigationActions actions = navigateTo(targetOf(mState.lastSelected));
+    mState.fromSearch = false;
+    return actions;
+}
+
+NavigationActions BrowserNavigator::keyframeReached(const NavigationTarget &requested) {
+    const NavigationTarget target = normalised(requested);
+    // A keyframe handled again after a failure finds its switch gone already.
+    if (!mState.panelSwitches.empty() && sameTarget(mState.panelSwitches.front(), target)) {
+        mState.panelSwitches.erase(mState.panelSwitches.begin());
+    }
+    return swapContent(target);
+}
+
+NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) {
+    NavigationActions actions;
+    if (const auto *page = std::get_if<DocumentationObjectPtr>(&target)) {
+        const DocumentationObjectPtr node = *page;
+        actions.push_back(act(NavigationAction::Kind::SelectInTree, node));
+        if (node->TableOfContents || !node->Content.isEmpty()) {
+            actions.push_back(act(NavigationAction::Kind::LoadPage, node));
+            mState.toSearchPanel = false;
+            mState.lastSelected = node;
+        } else {
+            actions.push_back(act(NavigationAction::Kind::ShowHome, node));
+            mState.scrollTarget.clear();
+            mState.lastSelected.reset();
+        }
+    } else if (const int *index = std::get_if<int>(&target)) {
+        if (mState.searchSwitchesQueued > 0) {
+            --mState.searchSwitchesQueued;
+            mState.toSearchPanel = true;
+        }
+        actions.push_back(act(NavigationAction::Kind::ShowResults, *index));
+    } else {
+        actions.push_back(act(NavigationAction::Kind::ShowHome));
+        mState.scrollTarget.clear();
+        mState.lastSelected.reset();
+    }
+    if (mState.toSearchPanel) {
+        actions.push_back(act(NavigationAction::Kind::RunSearch));
+    }
+    return actions;
+}
+
+void BrowserNavigator::loadStarted(const QUrl &address) {
+    mState.loadingPage = address;
+}
+
+std::optional<NavigationActions> BrowserNavigator::loadEnded(const QUrl &address, bool succeeded) {
+    if (!mState.loadingPage.isEmpty()) {
+        if (address != mState.loadingPage) {
+            // A load that a newer page replaced: what waits for a completed load waits for that one.
+            return std::nullopt;
+        }
+        mState.loadingPage.clear();
+    }
+    NavigationActions actions;
+    if (succeeded && !mState.scrollTarget.isEmpty()) {
+        actions.push_back(
+            act(NavigationAction::Kind::ScrollToSection, std::monostate{}, mState.scrollTarget));
+    }
+    mState.scrollTarget.clear();
+    return actions;
+}
+
+void BrowserNavigator::reset() {
+    mState = State{};
+}
+
+} // namespace browser
