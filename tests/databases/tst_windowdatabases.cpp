@@ -269,7 +269,7 @@ private slots:
         bool refusedClose = false;
         QTimer probe;
         connect(&probe, &QTimer::timeout, this, [&] {
-            if (list->cellTag(1, 2).metaType() == QMetaType::fromType<double>()) {
+            if (window->versionModel().isDownloading(1)) {
                 sawBar = true;
                 refusedClose = window->isLocked() && !window->close() && !list->isEnabled();
             }
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(boxes.texts.first().endsWith(QStringLiteral(")")));
         QTRY_VERIFY(!window->isLocked());
         QCOMPARE(window->launchAfterDownload(), -1);
-        QVERIFY(window->versionList()->cellTag(1, 2).isNull());
+        QVERIFY(!window->versionModel().progressAt(1));
         QVERIFY(mOpened.isEmpty());
         QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
     }
