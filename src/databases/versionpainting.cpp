@@ -1,6 +1,10 @@
 #include "databases/versionpainting.h"
 
 #include "controls/morvantacolors.h"
+#include "databases/versionlistmodel.h"
+#include "platform/rowlist.h"
+
+#include <QPainter>
 
 namespace VersionPainting {
 
@@ -93,6 +97,63 @@ QColor chevronColor(bool selected) {
 
 QColor progressFill() {
     return QColor(0x19, 0x87, 0x54);
+}
+
+void drawCellBackground(QPainter &g, const platform::RowList &list, const VersionListModel &model, int row,
+                        int column, QSize cell) {
+    g.fillRect(QRect(QPoint(0, 0), cell), accent());
+    if (row < 0 || row > list.lastRowIndex()) {
+        return;
+    }
+    const Slice slice = cardSlice(rowKind(list.rowExpandable(row), list.isRowExpanded(row),
+                                          model.isVersionRow(row), model.isLastVersionRow(row)),
+                                  columnKind(column, list.columnCount() - 1), cell);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(cardColor(list.isRowSelected(row)));
+    if (slice.rounded) {
+        g.drawRoundedRect(slice.rect, 8, 8);
+    } else {
+        g.drawRect(slice.rect);
+    }
+    const std::optional<double> percent = column == 2 ? model.progressAt(row) : std::nullopt;
+    if (percent) {
+        const ProgressRects bar = progressRects(cell, *percent);
+        g.setBrush(QColor(0xFF, 0xFF, 0xFF));
+        g.drawRoundedRect(bar.track, 8, 8);
+        g.setBrush(progressFill());
+        g.drawRoundedRect(bar.fill, 8, 8);
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QColor(0xFF, 0xFF, 0xFF));
+        g.drawRoundedRect(bar.track, 8, 8);
+    }
+}
+
+bool drawCellText(QPainter &g, const platform::RowList &list, const VersionListModel &model, int row,
+                  int column, int x, int y, QSize cell) {
+    if (row < 0 || row > list.lastRowIndex()) {
+        return false;
+    }
+    const TextStyle style = textStyle(list.isRowSelected(row), model.isOutdated(row),
+                                      model.isAvailableOffline(row), model.isDownloading(row));
+    if (!style.drawn) {
+        return true;
+    }
+    QFont font = list.font();
+    font.setBold(true);
+    font.setItalic(style.italic);
+    g.setFont(font);
+    g.setPen(style.color);
+    // Whole when it fits between x and the cell's right edge, else cut with an ellipsis.
+    const QString text = list.cellText(row, column);
+    g.drawText(x, y, g.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, cell.width() - x)));
+    return true;
+}
+
+void drawChevron(QPainter &g, const platform::RowList &list, int row, const QRect &box) {
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(chevronColor(list.isRowSelected(row)), 2, Qt::SolidLine, Qt::RoundCap));
+    g.drawLines(chevronLines(box, list.isRowExpanded(row)));
 }
 
 } // namespace VersionPainting

@@ -7,9 +7,16 @@
 #include <QSize>
 #include <QVector>
 
+class QPainter;
+class VersionListModel;
+namespace platform {
+class RowList;
+}
+
 // The geometry and colours of the version list's cards, progress bars and chevrons, as pure
-// functions of a cell's size and its row's state. Cards are sliced per cell: the outer columns
-// overdraw by 16 past the clipped cell, so only the card's outer corners are rounded.
+// functions of a cell's size and its row's state, and the drawing of a cell from the list's
+// rows and the model's records. Cards are sliced per cell: the outer columns overdraw by 16
+// past the clipped cell, so only the card's outer corners are rounded.
 namespace VersionPainting {
 
 enum class RowKind { ExpandedProduct, CollapsedProduct, SingleProduct, LastVersion, InnerVersion };
@@ -44,5 +51,13 @@ QColor accent();
 QColor cardColor(bool selected);
 QColor chevronColor(bool selected);
 QColor progressFill();
+
+// The list's cell hooks. The painter stands at the cell's top-left corner, clipped to it; `row`
+// is -1 below the last row. drawCellText answers false where the list draws the text itself.
+void drawCellBackground(QPainter &g, const platform::RowList &list, const VersionListModel &model, int row,
+                        int column, QSize cell);
+bool drawCellText(QPainter &g, const platform::RowList &list, const VersionListModel &model, int row,
+                  int column, int x, int y, QSize cell);
+void drawChevron(QPainter &g, const platform::RowList &list, int row, const QRect &box);
 
 } // namespace VersionPainting

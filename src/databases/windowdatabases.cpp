@@ -7,10 +7,10 @@
 #include "core/serveraddress.h"
 #include "databases/downloadqueue.h"
 #include "databases/listingloader.h"
+#include "databases/opendecision.h"
 #include "databases/progresswheel.h"
 #include "databases/rowmenu.h"
 #include "databases/versionpainting.h"
-#include "databases/versionrows.h"
 #include "platform/desktop.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
@@ -18,9 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,7 +58,7 @@ private:
 
 } // namespace
 
-windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent), mFolder(defaultVersionsFolder()) {
+windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("windowDatabases"));
     setWindowTitle(QStringLiteral("Cendrivox Documentation Viewer"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -91,6 +89,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent), mFolder
     listVersions->setPalette(listPalette);
     listVersions->setHooks(this);
     listVersions->hide();
+    mVersions = std::make_unique<VersionListModel>(listVersions->model(), VersionsFolder());
     connect(listVersions, &platform::RowList::rowExpanded, this,
             [this](int row) { platform::guarded([&] { listVersions_RowExpanded(row); }); });
     connect(listVersions, &platform::RowList::rowCollapsed, this,
@@ -134,7 +133,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent), mFolder
             [this] { buttonContinue->setCursor(Qt::ArrowCursor); });
 
     setTabOrder(listVersions, buttonContinue);
-    setVersionsFolder(mFolder.path());
+    setVersionsFolder(defaultVersionsFolder());
 }
 
 windowDatabases::~windowDatabases() {
@@ -151,9 +150,9 @@ QString windowDatabases::defaultVersionsFolder() {
 }
 
 void windowDatabases::setVersionsFolder(const QString &path) {
-    mFolder = VersionsFolder(path);
+    mVersions->setFolder(VersionsFolder(path));
     delete downloader;
-    downloader = new DownloadQueue(mFolder, this);
+    downloader = new DownloadQueue(mVersions->folder(), this);
     connect(downloader, &DownloadQueue::progress, this, &windowDatabases::onProgress);
     connect(downloader, &DownloadQueue::downloaded, this, &windowDatabases::onDownloaded);
     connect(downloader, &DownloadQueue::downloadFailed, this, &windowDatabases::onDownloadFailed);
@@ -211,9 +210,9 @@ void windowDatabases::quit(int code) {
 // ---- The listing -------------------------------------------------------------------------
 
 void windowDatabases::reloadDatabases() {
-    listVersions->removeAllRows();
+    mVersions->clear();
     listVersions->hide();
-    ListingLoader loader(mFolder, ListingLoader::listingUrl(ServerAddress::base()));
+    ListingLoader loader(mVersions->folder(), ListingLoader::listingUrl(ServerAddress::base()));
     if (const App *app = App::instance(); app && app->startingWithSilentServer()) {
         loader.setTimeoutWhenCached(ListingLoader::silentServerTimeoutMs);
     }
@@ -230,106 +229,27 @@ void windowDatabases::reloadDatabases() {
     if (listing.online) {
         mIsOnline = *listing.online;
     }
-    for (const Product &product : listing.products) {
-        const int row = listVersions->addRow(VersionRows::productTexts(product, mFolder));
-        listVersions->setRowTag(row, QVariant::fromValue(product.versions));
-        if (product.versions->size() > 1) {
-            listVersions->setRowExpandable(row, true);
-        }
-    }
+    mVersions->addProducts(listing.products);
     listVersions->show();
     listVersions->setFocus();
 }
 
-VersionRecordPtr windowDatabases::recordOfRow(int row) const {
-    const QVariant tag = listVersions->rowTag(row);
-    if (tag.canConvert<VersionRecordPtr>() && tag.metaType() == QMetaType::fromType<VersionRecordPtr>()) {
-        return tag.value<VersionRecordPtr>();
-    }
-    if (const ProductVersionsPtr product = productOfRow(row)) {
-        return product->representative();
-    }
-    return nullptr;
-}
-
-ProductVersionsPtr windowDatabases::productOfRow(int row) const {
-    const QVariant tag = listVersions->rowTag(row);
-    return tag.metaType() == QMetaType::fromType<ProductVersionsPtr>() ? tag.value<ProductVersionsPtr>()
-                                                                       : nullptr;
-}
-
-bool windowDatabases::isOutdatedRow(int row) const {
-    if (const ProductVersionsPtr product = productOfRow(row)) {
-        return mFolder.isOutdated(*product);
-    }
-    const VersionRecordPtr record = recordOfRow(row);
-    return record && mFolder.isOutdated(*record);
-}
-
-bool windowDatabases::isDownloadingRow(int row) const {
-    return listVersions->cellTag(row, 2).metaType() == QMetaType::fromType<double>();
-}
-
 // ---- Painting ----------------------------------------------------------------------------
 
+// The cells are drawn from the model's records; the list only shows them.
 bool windowDatabases::paintCellBackground(platform::RowList &list, QPainter &g, int row, int column,
                                           QSize cell) {
-    using namespace VersionPainting;
-    g.fillRect(QRect(QPoint(0, 0), cell), accent());
-    if (row < 0 || row > list.lastRowIndex()) {
-        return true;
-    }
-    const bool versionRow = !productOfRow(row);
-    const Slice slice = cardSlice(
-        rowKind(list.rowExpandable(row), list.isRowExpanded(row), versionRow, list.cellTag(row, 1).toBool()),
-        columnKind(column, list.columnCount() - 1), cell);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(cardColor(list.isRowSelected(row)));
-    if (slice.rounded) {
-        g.drawRoundedRect(slice.rect, 8, 8);
-    } else {
-        g.drawRect(slice.rect);
-    }
-    if (column == 2 && isDownloadingRow(row)) {
-        const ProgressRects bar = progressRects(cell, list.cellTag(row, 2).toDouble());
-        g.setBrush(QColor(0xFF, 0xFF, 0xFF));
-        g.drawRoundedRect(bar.track, 8, 8);
-        g.setBrush(progressFill());
-        g.drawRoundedRect(bar.fill, 8, 8);
-        g.setBrush(Qt::NoBrush);
-        g.setPen(QColor(0xFF, 0xFF, 0xFF));
-        g.drawRoundedRect(bar.track, 8, 8);
-    }
+    VersionPainting::drawCellBackground(g, list, *mVersions, row, column, cell);
     return true;
 }
 
 bool windowDatabases::paintCellText(platform::RowList &list, QPainter &g, int row, int column, int x, int y,
                                     QSize cell) {
-    if (row < 0 || row > list.lastRowIndex()) {
-        return false;
-    }
-    const VersionPainting::TextStyle style = VersionPainting::textStyle(
-        list.isRowSelected(row), isOutdatedRow(row), list.cellText(row, 2) == VersionRows::availableOffline(),
-        isDownloadingRow(row));
-    if (!style.drawn) {
-        return true;
-    }
-    QFont font = list.font();
-    font.setBold(true);
-    font.setItalic(style.italic);
-    g.setFont(font);
-    g.setPen(style.color);
-    // Whole when it fits between x and the cell's right edge, else cut with an ellipsis.
-    const QString text = list.cellText(row, column);
-    g.drawText(x, y, g.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, cell.width() - x)));
-    return true;
+    return VersionPainting::drawCellText(g, list, *mVersions, row, column, x, y, cell);
 }
 
 bool windowDatabases::paintDisclosureWidget(platform::RowList &list, QPainter &g, int row, const QRect &box) {
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(VersionPainting::chevronColor(list.isRowSelected(row)), 2, Qt::SolidLine, Qt::RoundCap));
-    g.drawLines(VersionPainting::chevronLines(box, list.isRowExpanded(row)));
+    VersionPainting::drawChevron(g, list, row, box);
     return true;
 }
 
@@ -370,17 +290,10 @@ void windowDatabases::listVersions_DoublePressed() {
 }
 
 void windowDatabases::listVersions_RowExpanded(int row) {
-    const ProductVersionsPtr product = productOfRow(row);
-    if (!product) {
+    if (!mVersions->productOfRow(row)) {
         return;
     }
-    int last = row;
-    for (const VersionRows::VersionRow &version : VersionRows::versionRows(*product)) {
-        const int added = listVersions->addRow(version.texts);
-        listVersions->setRowTag(added, QVariant::fromValue(version.record));
-        listVersions->setCellTag(added, 1, version.last);
-        last = qMax(last, added);
-    }
+    const int last = mVersions->addVersionRows(row);
     const int bottom =
         listVersions->rowFromPoint(QPoint(listVersions->viewport()->width() / 2,
                                           listVersions->viewport()->height() - listVersions->rowHeight()));
@@ -410,7 +323,7 @@ void windowDatabases::listVersions_SelectionChanged() {
         buttonContinue->setEnabled(false);
         return;
     }
-    const VersionRecordPtr record = recordOfRow(row);
+    const VersionRecordPtr record = mVersions->recordOfRow(row);
     if (!record) {
         buttonContinue->setEnabled(false);
         return;
@@ -434,24 +347,12 @@ bool windowDatabases::mouseDown(platform::RowList &list, QMouseEvent &event) {
 }
 
 void windowDatabases::showRowMenu(int row) {
-    const VersionRecordPtr record = recordOfRow(row);
-    const ProductVersionsPtr product = productOfRow(row);
-    if (!record) {
+    const std::optional<RowMenu::RowState> state = mVersions->menuState(row, mIsOnline);
+    if (!state) {
         return;
     }
-    RowMenu::RowState state;
-    state.online = mIsOnline;
-    state.versionRow = !product;
-    if (product) {
-        state.versionCount = product->size();
-        for (const auto &entry : product->entries()) {
-            state.presentCount += mFolder.fileExists(entry.second->filename) ? 1 : 0;
-        }
-    } else {
-        state.presentCount = mFolder.fileExists(record->filename) ? 1 : 0;
-    }
     QMenu menu(this);
-    for (const RowMenu::Item &item : RowMenu::items(state)) {
+    for (const RowMenu::Item &item : RowMenu::items(*state)) {
         if (item.text == QLatin1String("-")) {
             menu.addSeparator();
             continue;
@@ -462,25 +363,24 @@ void windowDatabases::showRowMenu(int row) {
     if (!chosen) {
         return;
     }
+    // Told apart by their text: "View Latest", "Download All" and "Delete All" included.
     const QString text = chosen->text();
     if (text.startsWith(QLatin1String("View"))) {
         launchSelected(true);
     } else if (text.startsWith(QLatin1String("Download"))) {
-        downloadSelected(bool(product));
+        downloadSelected(!state->versionRow);
     } else if (text.startsWith(QLatin1String("Delete"))) {
-        if (product) {
-            for (const auto &entry : product->entries()) {
-                if (mFolder.fileExists(entry.second->filename)) {
-                    removeLocalFile(entry.second->filename);
-                }
-            }
+        const QStringList files = mVersions->presentFiles(row);
+        for (const QString &file : files) {
+            removeLocalFile(file);
+        }
+        if (!state->versionRow) {
             reloadDatabases();
             return;
         }
-        if (!mFolder.fileExists(record->filename)) {
+        if (files.isEmpty()) {
             return;
         }
-        removeLocalFile(record->filename);
         reloadDatabases();
         if (row <= listVersions->lastRowIndex()) {
             listVersions->setSelectedRowIndex(row);
@@ -490,7 +390,7 @@ void windowDatabases::showRowMenu(int row) {
 
 // A file that stays is the user's to know about: the failure reaches the error report.
 void windowDatabases::removeLocalFile(const QString &fileName) {
-    QFile file(mFolder.localPath(fileName));
+    QFile file(mVersions->folder().localPath(fileName));
     if (!file.remove()) {
         throw platform::IOException(QStringLiteral("Unable to delete ") + fileName + QStringLiteral(": ") +
                                     file.errorString());
@@ -501,10 +401,26 @@ void windowDatabases::removeLocalFile(const QString &fileName) {
 
 void windowDatabases::open(const VersionRecordPtr &record) {
     if (mOpener) {
-        mOpener(mFolder.localPath(record->filename));
+        mOpener(mVersions->folder().localPath(record->filename));
     }
 }
 
+bool windowDatabases::askToDownloadAgain() {
+    QMessageBox dialog(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                       QStringLiteral("Your current version is outdated. Do you wish to download the most "
+                                      "recent version?"),
+                       QMessageBox::NoButton, this);
+    dialog.setTextFormat(Qt::PlainText);
+    QPushButton *yes = dialog.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    QPushButton *no = dialog.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    dialog.setDefaultButton(yes);
+    dialog.setEscapeButton(no);
+    dialog.exec();
+    return dialog.clickedButton() == yes;
+}
+
+// The selected rows one at a time, from the top; the last row index is read again before each,
+// since opening or asking may change the list.
 void windowDatabases::launchSelected(bool promptForUpdate) {
     if (listVersions->selectedRowCount() == 0) {
         return;
@@ -513,36 +429,28 @@ void windowDatabases::launchSelected(bool promptForUpdate) {
         if (!listVersions->isRowSelected(row)) {
             continue;
         }
-        const VersionRecordPtr record = recordOfRow(row);
-        if (!record || record->filename.isEmpty()) {
+        using OpenDecision::Step;
+        const VersionRecordPtr record = mVersions->recordOfRow(row);
+        const VersionsFolder &folder = mVersions->folder();
+        Step step = OpenDecision::decideOpen(record.get(), folder, mIsOnline, promptForUpdate);
+        if (step == Step::Ask) {
+            step = OpenDecision::decideAfterAnswer(record.get(), folder, mIsOnline, askToDownloadAgain());
+        }
+        switch (step) {
+        case Step::Open:
+            open(record);
+            break;
+        case Step::Queue:
+            mLaunchAfterDownload = row;
+            downloadSelected(false);
+            return;
+        case Step::ReportOffline:
+            message(offlineText());
+            return;
+        case Step::Ask:
+        case Step::Stop:
             return;
         }
-        bool downloadAgain = false;
-        if (mIsOnline && promptForUpdate && mFolder.isOutdated(*record)) {
-            QMessageBox dialog(
-                QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                QStringLiteral("Your current version is outdated. Do you wish to download the most "
-                               "recent version?"),
-                QMessageBox::NoButton, this);
-            dialog.setTextFormat(Qt::PlainText);
-            QPushButton *yes = dialog.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-            QPushButton *no = dialog.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-            dialog.setDefaultButton(yes);
-            dialog.setEscapeButton(no);
-            dialog.exec();
-            // The old copy stays until a new one has replaced it.
-            downloadAgain = dialog.clickedButton() == yes;
-        }
-        if (downloadAgain || !mFolder.fileExists(record->filename)) {
-            if (mIsOnline) {
-                mLaunchAfterDownload = row;
-                downloadSelected(false);
-            } else {
-                message(offlineText());
-            }
-            return;
-        }
-        open(record);
     }
 }
 
@@ -578,13 +486,13 @@ void windowDatabases::downloadSelected(bool all) {
         if (!listVersions->isRowSelected(row)) {
             continue;
         }
-        const ProductVersionsPtr product = productOfRow(row);
+        const ProductVersionsPtr product = mVersions->productOfRow(row);
         if (all && product) {
             for (const auto &entry : product->entries()) {
                 enqueue(entry.second, row);
             }
         } else {
-            enqueue(recordOfRow(row), row);
+            enqueue(mVersions->recordOfRow(row), row);
         }
     }
     if (downloader->isEmpty()) {
@@ -595,25 +503,20 @@ void windowDatabases::downloadSelected(bool all) {
 }
 
 void windowDatabases::onProgress(const VersionRecordPtr &record, double percent) {
-    if (record->rowIndex < 0 || record->rowIndex > listVersions->lastRowIndex()) {
-        return;
+    if (mVersions->setProgress(record, percent)) {
+        listVersions->viewport()->repaint();
     }
-    listVersions->setCellTag(record->rowIndex, 2, percent);
-    listVersions->viewport()->repaint();
 }
 
 void windowDatabases::clearProgress(const VersionRecordPtr &record) {
-    if (record->rowIndex >= 0 && record->rowIndex <= listVersions->lastRowIndex()) {
-        listVersions->setCellTag(record->rowIndex, 2, QVariant());
+    if (mVersions->clearProgress(record)) {
         listVersions->viewport()->update();
     }
 }
 
 void windowDatabases::onDownloaded(const VersionRecordPtr &record) {
     mAnyArrivedThisRun = true;
-    if (record->rowIndex >= 0 && record->rowIndex <= listVersions->lastRowIndex()) {
-        listVersions->setCellText(record->rowIndex, 2, VersionRows::availableOffline());
-    }
+    mVersions->markDownloaded(record);
     clearProgress(record);
 }
 
@@ -635,9 +538,7 @@ void windowDatabases::onConnectionFailed(const QString &text, int number) {
     UnlockOnExit unlock([this] { setLocked(false); });
     mLaunchAfterDownload = -1;
     mFailedThisRun.clear();
-    for (int row = 0; row <= listVersions->lastRowIndex(); ++row) {
-        listVersions->setCellTag(row, 2, QVariant());
-    }
+    mVersions->clearAllProgress();
     listVersions->viewport()->update();
     message(QStringLiteral("Unable to retrieve database") + eol + eol + text + QStringLiteral(" (") +
             QString::number(number) + QStringLiteral(")"));
@@ -661,8 +562,9 @@ void windowDatabases::openArrived() {
         if (!listVersions->isRowSelected(row)) {
             continue;
         }
-        const VersionRecordPtr record = recordOfRow(row);
-        if (record && !mFailedThisRun.count(record.get()) && mFolder.fileExists(record->filename)) {
+        const VersionRecordPtr record = mVersions->recordOfRow(row);
+        if (record && !mFailedThisRun.count(record.get()) &&
+            mVersions->folder().fileExists(record->filename)) {
             open(record);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "databases/versionlistmodel.h"
 #include "databases/versionrecord.h"
 #include "databases/versionsfolder.h"
 #include "platform/rowlist.h"
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 class DownloadQueue;
@@ -15,8 +17,10 @@ class ProgressWheel;
 class QLabel;
 
 // The documentation database manager: the first window of the program, from which the user
-// picks the documentation databases to read. It binds the release listing, the versions folder
-// and the download queue to its list of cards; it is the only part that talks to the user.
+// picks the documentation databases to read. It carries out what the user asks of the list of
+// cards: it fills the list's model from the release listing, walks the selection through the
+// opening decision, feeds the download queue and shows every box; it is the only part that
+// talks to the user.
 class windowDatabases : public QMainWindow, private platform::RowListHooks {
     Q_OBJECT
 public:
@@ -32,7 +36,7 @@ public:
     void setOpener(Opener opener) { mOpener = std::move(opener); }
     // Where the databases and the cached listing live; set before the window is first shown.
     void setVersionsFolder(const QString &path);
-    const VersionsFolder &versionsFolder() const { return mFolder; }
+    const VersionsFolder &versionsFolder() const { return mVersions->folder(); }
     // How the first-run message ends the program; the application's quit unless replaced.
     void setQuitHandler(std::function<void(int)> quit) { mQuit = std::move(quit); }
 
@@ -40,6 +44,7 @@ public:
     bool Event_CancelClosing() { return false; }
 
     platform::RowList *versionList() const { return listVersions; }
+    const VersionListModel &versionModel() const { return *mVersions; }
     MorvantaBadge *continueButton() const { return buttonContinue; }
     bool isOnline() const { return mIsOnline; }
     bool isLocked() const { return mLocked; }
@@ -77,12 +82,9 @@ private:
 
     void showRowMenu(int row);
     void removeLocalFile(const QString &fileName);
-    // The record a row stands for: its own, or its product's representative version.
-    VersionRecordPtr recordOfRow(int row) const;
-    ProductVersionsPtr productOfRow(int row) const;
-    bool isOutdatedRow(int row) const;
-    bool isDownloadingRow(int row) const;
     void open(const VersionRecordPtr &record);
+    // The offer to download an outdated local copy again; true for "Yes".
+    bool askToDownloadAgain();
 
     void setLocked(bool locked);
     void onProgress(const VersionRecordPtr &record, double percent);
@@ -102,7 +104,7 @@ private:
     QLabel *Label1 = nullptr;
     MorvantaBadge *buttonContinue = nullptr;
 
-    VersionsFolder mFolder;
+    std::unique_ptr<VersionListModel> mVersions;
     DownloadQueue *downloader = nullptr;
     Opener mOpener;
     std::function<void(int)> mQuit;

@@ -91,9 +91,8 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
         bool sawProgress = false;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] {
-            sawProgress = sawProgress || list->cellTag(0, 2).metaType() == QMetaType::fromType<double>();
-        });
+        connect(&probe, &QTimer::timeout, this,
+                [&] { sawProgress = sawProgress || manager->versionModel().isDownloading(0); });
         probe.start(5);
         QTest::mouseClick(manager->continueButton(), Qt::LeftButton);
         const QString expected =

@@ -1,7 +1,12 @@
 #include "common/testmain.h"
 
 #include "databases/rowmenu.h"
+#include "databases/versionlistmodel.h"
 #include "databases/versionpainting.h"
+#include "platform/rowlist.h"
+
+#include <QImage>
+#include <QPainter>
 
 using namespace VersionPainting;
 
@@ -155,6 +160,37 @@ private slots:
                           : item.text + (item.enabled ? QStringLiteral("+") : QStringLiteral("-")));
         }
         QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+    }
+
+    // The bar is the model's progress for the row, in the status column only.
+    void theProgressBarComesFromTheModel() {
+        platform::RowList list;
+        list.setColumnCount(3);
+        VersionListModel model(list.model(), VersionsFolder());
+        auto record = std::make_shared<VersionRecord>();
+        record->filename = QStringLiteral("a.sqlite");
+        auto versions = std::make_shared<ProductVersions>();
+        versions->insert(1, record);
+        model.addProducts({{QStringLiteral("Charts"), versions}});
+        const QSize cell(208, 38);
+        auto pixels = [&](int column) {
+            QImage image(cell, QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            QPainter g(&image);
+            drawCellBackground(g, list, model, 0, column, cell);
+            g.end();
+            // Inside the bar's first half, and past its middle.
+            return QList<QColor>{image.pixelColor(20, cell.height() / 2),
+                                 image.pixelColor(150, cell.height() / 2)};
+        };
+        const QColor white(Qt::white);
+        QCOMPARE(pixels(2), (QList<QColor>{white, white}));
+        record->rowIndex = 0;
+        QVERIFY(model.setProgress(record, 50));
+        QCOMPARE(pixels(2), (QList<QColor>{progressFill(), white}));
+        QCOMPARE(pixels(1), (QList<QColor>{white, white}));
+        QVERIFY(model.clearProgress(record));
+        QCOMPARE(pixels(2), (QList<QColor>{white, white}));
     }
 };
 

@@ -269,7 +269,7 @@ private slots:
         bool refusedClose = false;
         QTimer probe;
         connect(&probe, &QTimer::timeout, this, [&] {
-            if (list->cellTag(1, 2).metaType() == QMetaType::fromType<double>()) {
+            if (window->versionModel().isDownloading(1)) {
                 sawBar = true;
                 refusedClose = window->isLocked() && !window->close() && !list->isEnabled();
             }
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(boxes.texts.first().endsWith(QStringLiteral(")")));
         QTRY_VERIFY(!window->isLocked());
         QCOMPARE(window->launchAfterDownload(), -1);
-        QVERIFY(window->versionList()->cellTag(1, 2).isNull());
+        QVERIFY(!window->versionModel().progressAt(1));
         QVERIFY(mOpened.isEmpty());
         QCOMPARE(entriesOf(mVersions), QStringList{QStringLiteral("releases.json")});
     }
@@ -473,6 +473,62 @@ private slots:
         QVERIFY(items.isEmpty()); // no menu
         QCOMPARE(list->selectedRows(), after);
         QCOMPARE(window->continueButton()->isEnabled(), !after.isEmpty());
+    }
+
+    // Releases 3 and 2 and Charts are selected, from the top; the walk opens each in turn and ends
+    // at the first that cannot open now. A box is answered as by Return: "No" for the prompt.
+    void theWalkEndsAtTheFirstRowThatCannotOpen_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("release2"); // its local copy: "fresh", "outdated" or "missing"
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<int>("launchAfterDownload");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList all{"r3.sqlite", "r2.sqlite", "charts.sqlite"};
+        const QString prompt = QStringLiteral(
+            "Your current version is outdated. Do you wish to download the most recent version?");
+        const QString offline =
+            QStringLiteral("Please connect to the internet in order to download documentation databases.");
+        QTest::newRow("all here") << true << "fresh" << all << -1 << QStringList{};
+        QTest::newRow("outdated, no") << true << "outdated" << all << -1 << QStringList{prompt};
+        QTest::newRow("outdated, offline: no prompt") << false << "outdated" << all << -1 << QStringList{};
+        QTest::newRow("missing: downloads first")
+            << true << "missing" << QStringList{"r3.sqlite"} << 2 << QStringList{};
+        QTest::newRow("missing, offline")
+            << false << "missing" << QStringList{"r3.sqlite"} << -1 << QStringList{offline};
+    }
+    void theWalkEndsAtTheFirstRowThatCannotOpen() {
+        QFETCH(bool, online);
+        QFETCH(QString, release2);
+        QFETCH(QStringList, opened);
+        QFETCH(int, launchAfterDownload);
+        QFETCH(QStringList, boxes);
+        place(QStringLiteral("r3.sqlite"));
+        place(QStringLiteral("charts.sqlite"));
+        if (release2 != QLatin1String("missing")) {
+            place(QStringLiteral("r2.sqlite"), release2 == QLatin1String("fresh")
+                                                   ? QDateTime::currentDateTime()
+                                                   : QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        }
+        if (!online) {
+            { auto first = openWindow(); }
+            mServer->setRoute(listingPath, 500, "");
+        }
+        auto window = openWindow();
+        QVERIFY(window);
+        QCOMPARE(window->isOnline(), online);
+        platform::RowList *list = window->versionList();
+        list->setRowExpanded(0, true);
+        clickRow(*window, 1);
+        clickRow(*window, 2, Qt::LeftButton, Qt::ControlModifier);
+        clickRow(*window, 4, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(list->selectedRows(), (QList<int>{1, 2, 4}));
+        cvxtest::MessageBoxCatcher catcher;
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        const QStringList shown = catcher.texts;
+        QCOMPARE(mOpened, opened);
+        QCOMPARE(window->launchAfterDownload(), launchAfterDownload);
+        QCOMPARE(shown, boxes);
+        QTRY_VERIFY(!window->isLocked()); // a download started here fails: the server has no archive
     }
 
     // Collapsing a product takes its selected version rows with it, and Continue goes with them.

@@ -1,0 +1,32 @@
+#include "databases/opendecision.h"
+
+namespace OpenDecision {
+
+namespace {
+
+Step fetchOrReport(bool online) {
+    return online ? Step::Queue : Step::ReportOffline;
+}
+
+} // namespace
+
+Step decideOpen(const VersionRecord *record, const VersionsFolder &folder, bool online,
+                bool promptForUpdate) {
+    if (!record || record->filename.isEmpty()) {
+        return Step::Stop;
+    }
+    if (online && promptForUpdate && folder.isOutdated(*record)) {
+        return Step::Ask;
+    }
+    return folder.fileExists(record->filename) ? Step::Open : fetchOrReport(online);
+}
+
+Step decideAfterAnswer(const VersionRecord *record, const VersionsFolder &folder, bool online,
+                       bool downloadAgain) {
+    if (downloadAgain) {
+        return record && !record->filename.isEmpty() ? fetchOrReport(online) : Step::Stop;
+    }
+    return decideOpen(record, folder, online, false);
+}
+
+} // namespace OpenDecision
