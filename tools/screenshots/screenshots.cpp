@@ -14,6 +14,7 @@
 #include "core/appidentity.h"
 #include "core/serveraddress.h"
 #include "core/settings/settingskit.h"
+#include "databases/versionlistmodel.h"
 #include "databases/windowdatabases.h"
 #include "platform/darkmode.h"
 #include "platform/rowlist.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using browser::windowMain;
 
@@ -183,9 +185,9 @@ void managerWindow(Shots &shots, const QString &scratch) {
     const int charts = list->lastRowIndex();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(charts).center() + QPoint(60, 0));
     QTest::mouseClick(window.continueButton(), Qt::LeftButton);
-    const bool downloading = waitUntil([list, charts] {
-        const QVariant done = list->cellTag(charts, 2);
-        return done.metaType() == QMetaType::fromType<double>() && done.toDouble() > 30;
+    const bool downloading = waitUntil([&window, charts] {
+        const std::optional<double> done = window.versionModel().progressAt(charts);
+        return done && *done > 30;
     });
     if (shots.check(downloading, QStringLiteral("the manager did not start the download"))) {
         shots.save(&window, QStringLiteral("manager-downloading.png"));
