@@ -194,8 +194,8 @@ int main(int argc, char **argv) {
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    SettingsKit settings(QStringLiteral("com.example.browserbench"), QString(), QString(),
-                         dir.filePath(QStringLiteral("settings.sqlite")));
+    core::SettingsKit settings(QStringLiteral("com.example.browserbench"), QString(), QString(),
+                               dir.filePath(QStringLiteral("settings.sqlite")));
     browser::windowMain::setSettingsStoreForTesting(&settings);
 
     // Warm-up: the web engine, the icon renderer and the window classes are in place before measuring.

@@ -76,14 +76,14 @@ int main(int argc, char **argv) {
 
     double readyMs = -1;
     double readyFromProcessMs = -1;
-    MorvantaSVG::Initialize([&] {
+    controls::MorvantaSVG::Initialize([&] {
         readyMs = double(sinceMain.nsecsElapsed()) / 1e6;
         readyFromProcessMs = msSinceProcessStart();
         app.quit();
     });
     QTimer::singleShot(30000, &app, &QCoreApplication::quit);
     app.exec();
-    if (!MorvantaSVG::IsInitialized()) {
+    if (!controls::MorvantaSVG::IsInitialized()) {
         std::printf("the rasteriser did not get ready within 30 s\n");
         return 1;
     }
@@ -91,10 +91,11 @@ int main(int argc, char **argv) {
     QElapsedTimer parse;
     parse.start();
     QStringList faNames;
-    std::vector<MorvantaFontAwesome::IconTypes> faTypes;
-    for (auto type : {MorvantaFontAwesome::IconTypes::Solid, MorvantaFontAwesome::IconTypes::Regular,
-                      MorvantaFontAwesome::IconTypes::Brands}) {
-        const QStringList names = MorvantaFontAwesome::Names(type);
+    std::vector<controls::MorvantaFontAwesome::IconTypes> faTypes;
+    for (auto type :
+         {controls::MorvantaFontAwesome::IconTypes::Solid, controls::MorvantaFontAwesome::IconTypes::Regular,
+          controls::MorvantaFontAwesome::IconTypes::Brands}) {
+        const QStringList names = controls::MorvantaFontAwesome::Names(type);
         for (int i = 0; i < names.size() && faNames.size() < 200; i += 7) {
             faNames << names[i];
             faTypes.push_back(type);
@@ -104,21 +105,22 @@ int main(int argc, char **argv) {
 
     parse.restart();
     struct MaterialIcon {
-        MorvantaMaterialIcons::IconCategories category;
-        MorvantaMaterialIcons::IconTypes type;
+        controls::MorvantaMaterialIcons::IconCategories category;
+        controls::MorvantaMaterialIcons::IconTypes type;
         QString name;
     };
     std::vector<MaterialIcon> miIcons;
     // Round the categories, one icon of each in turn, styles in turn, until there are 200.
     std::vector<QStringList> byCategory;
     for (int c = 0; c <= 16; ++c) {
-        byCategory.push_back(MorvantaMaterialIcons::Names(MorvantaMaterialIcons::IconCategories(c)));
+        byCategory.push_back(
+            controls::MorvantaMaterialIcons::Names(controls::MorvantaMaterialIcons::IconCategories(c)));
     }
     for (int i = 0; miIcons.size() < 200 && i < 1000; ++i) {
         for (int c = 0; c <= 16 && miIcons.size() < 200; ++c) {
             if (i < byCategory[size_t(c)].size()) {
-                miIcons.push_back({MorvantaMaterialIcons::IconCategories(c),
-                                   MorvantaMaterialIcons::IconTypes(miIcons.size() % 5),
+                miIcons.push_back({controls::MorvantaMaterialIcons::IconCategories(c),
+                                   controls::MorvantaMaterialIcons::IconTypes(miIcons.size() % 5),
                                    byCategory[size_t(c)][i]});
             }
         }
@@ -130,15 +132,16 @@ int main(int argc, char **argv) {
     const std::vector<double> fa = timeEach(
         int(faNames.size()),
         [&](int i) {
-            return MorvantaFontAwesome::Render(faTypes[size_t(i)], faNames[i], std::nullopt, 24, 24);
+            return controls::MorvantaFontAwesome::Render(faTypes[size_t(i)], faNames[i], std::nullopt, 24,
+                                                         24);
         },
         faFailures);
     const std::vector<double> mi = timeEach(
         int(miIcons.size()),
         [&](int i) {
             const MaterialIcon &icon = miIcons[size_t(i)];
-            return MorvantaMaterialIcons::Render(icon.category, icon.type, icon.name,
-                                                 platform::ColorGroup(QColor(Qt::white)), 24, 24);
+            return controls::MorvantaMaterialIcons::Render(icon.category, icon.type, icon.name,
+                                                           platform::ColorGroup(QColor(Qt::white)), 24, 24);
         },
         miFailures);
 

@@ -179,10 +179,10 @@ int main(int argc, char **argv) {
         }
         wait(50);
     }
-    ServerAddress::setBaseForTesting(base);
+    core::ServerAddress::setBaseForTesting(base);
 
     const QString versions = work.filePath(QStringLiteral("versions"));
-    windowDatabases window;
+    databases::windowDatabases window;
     window.setVersionsFolder(versions);
     window.show();
     wait(200);

@@ -11,6 +11,6 @@ int main(int argc, char **argv) {
     // starts it. QT_LOGGING_RULES is applied after this, so a user can still turn it on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    App app(argc, argv, programServices());
-    return app.run();
+    core::App application(argc, argv, app::programServices());
+    return application.run();
 }

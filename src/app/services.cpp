@@ -4,6 +4,8 @@
 #include "databases/windowdatabases.h"
 #include "updater/versionchecker.h"
 
+namespace app {
+
 namespace {
 // Every opening makes a new window, also for a file that another window shows; each one
 // deletes itself when closed.
@@ -12,16 +14,18 @@ void openBrowserWindow(const QString &path) {
 }
 } // namespace
 
-App::Services programServices() {
-    App::Services services;
+core::App::Services programServices() {
+    core::App::Services services;
     services.createDatabaseWindow = [] {
-        auto *window = new windowDatabases;
+        auto *window = new databases::windowDatabases;
         window->setOpener(openBrowserWindow);
         return window;
     };
     services.createVersionChecker = [](const QString &appName, const QString &serverAddress,
                                        const QImage &logo) {
-        return std::make_unique<VersionChecker>(appName, serverAddress, logo);
+        return std::make_unique<updater::VersionChecker>(appName, serverAddress, logo);
     };
     return services;
 }
+
+} // namespace app

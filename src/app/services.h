@@ -2,5 +2,9 @@
 
 #include "core/app.h"
 
+namespace app {
+
 // Connects the application object to the windows and checks built on top of it.
-App::Services programServices();
+core::App::Services programServices();
+
+} // namespace app

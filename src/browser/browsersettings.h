@@ -6,7 +6,9 @@
 
 #include <optional>
 
+namespace core {
 class SettingsKit;
+} // namespace core
 
 namespace browser {
 
@@ -18,7 +20,7 @@ public:
     static constexpr const char *kColorMode = "colorMode";
     static constexpr const char *kBounds = "windowMain.bounds";
 
-    explicit BrowserSettings(SettingsKit *store) : mStore(store) {}
+    explicit BrowserSettings(core::SettingsKit *store) : mStore(store) {}
 
     // "Auto" when there is no value or the store cannot be read.
     QString colorMode() const;
@@ -32,7 +34,7 @@ public:
     static void resetWriteFailureReportForTesting();
 
 private:
-    SettingsKit *mStore;
+    core::SettingsKit *mStore;
 };
 
 } // namespace browser

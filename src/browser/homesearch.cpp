@@ -160,7 +160,7 @@ void HomeSearch::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!mOpened) {
         mOpened = true;
-        MorvantaSVG::Initialize(this, [this] { onSVGInitialized(); });
+        controls::MorvantaSVG::Initialize(this, [this] { onSVGInitialized(); });
     }
 }
 
@@ -174,10 +174,10 @@ void HomeSearch::onSVGInitialized() {
 }
 
 void HomeSearch::renderIcon() {
-    iconSearch =
-        MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QStringLiteral("magnifying-glass"),
-                                    platform::ColorGroup(QColor(0x21, 0x25, 0x29)),
-                                    double(mCanvasSearchIcon->width()), double(mCanvasSearchIcon->height()));
+    iconSearch = controls::MorvantaFontAwesome::Render(
+        controls::MorvantaFontAwesome::IconTypes::Solid, QStringLiteral("magnifying-glass"),
+        platform::ColorGroup(QColor(0x21, 0x25, 0x29)), double(mCanvasSearchIcon->width()),
+        double(mCanvasSearchIcon->height()));
 }
 
 void HomeSearch::canvasSearchIcon_Paint() {
@@ -219,9 +219,9 @@ void HomeSearch::paintEvent(QPaintEvent *) {
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
-    g.setBrush(MorvantaColors::Darken(accent, 10));
+    g.setBrush(controls::MorvantaColors::Darken(accent, 10));
     if (misFullWidth) {
-        g.fillRect(rect(), MorvantaColors::Darken(accent, 10));
+        g.fillRect(rect(), controls::MorvantaColors::Darken(accent, 10));
     } else {
         g.drawRoundedRect(QRectF(rect()), 5, 5);
     }

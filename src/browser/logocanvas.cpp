@@ -30,7 +30,7 @@ void LogoCanvas::paintEvent(QPaintEvent *) {
     g.drawLine(0, H - 2, W, H - 2);
     g.setPen(QColor(255, 255, 255, 255 - 200));
     g.drawLine(0, H - 1, W, H - 1);
-    const QImage logo = Pictures::long_();
+    const QImage logo = core::Pictures::long_();
     if (!logo.isNull()) {
         g.setRenderHint(QPainter::SmoothPixmapTransform);
         g.drawImage(logoRect(size(), logo.size()), logo);

@@ -17,7 +17,7 @@ PageFile::~PageFile() = default; // the temporary file removes itself
 
 QString PageFile::pageFolder() {
     QDir temp(platform::privateTempFolder());
-    const QString name = AppIdentity::pageIdentifier();
+    const QString name = core::AppIdentity::pageIdentifier();
     const QString path = temp.filePath(name);
     if (!QFileInfo(path).isDir() && !temp.mkdir(name)) {
         throw platform::IOException(QStringLiteral("Unable to create the folder %1.").arg(path));

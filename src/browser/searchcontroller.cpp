@@ -202,7 +202,7 @@ void SearchController::firstSearch() {
     const QRect crumb(breadcrumb->mapTo(client, QPoint(0, 0)), breadcrumb->size());
     const int barTop = crumb.bottom() + 1;
     const int boxHeight = box->height();
-    if (MorvantaColors::MacOS::IsReducedMotion()) {
+    if (controls::MorvantaColors::MacOS::IsReducedMotion()) {
         placeBoxAtOnce(barTop);
         return;
     }

@@ -28,7 +28,7 @@ void drawLine(QPainter &g, const QFont &font, int x, int baseline, int cellWidth
 
 QColor SearchResultPainter::backgroundColor(int row, const RowLook &look) {
     if (look.selected) {
-        return MorvantaColors::Darken(QColor(0x34, 0x89, 0xDB), 20);
+        return controls::MorvantaColors::Darken(QColor(0x34, 0x89, 0xDB), 20);
     }
     if (row % 2 == 0) {
         return look.dark ? QColor(0x33, 0x33, 0x33) : white;

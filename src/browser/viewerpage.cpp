@@ -72,10 +72,10 @@ ViewerPage::~ViewerPage() = default;
 
 QString ViewerPage::userAgent() {
     return QStringLiteral("MorvantaDocsViewer %1.%2.%3 (BUILD %4)")
-        .arg(App::MajorVersion)
-        .arg(App::MinorVersion)
-        .arg(App::BugVersion)
-        .arg(App::NonReleaseVersion);
+        .arg(core::App::MajorVersion)
+        .arg(core::App::MinorVersion)
+        .arg(core::App::BugVersion)
+        .arg(core::App::NonReleaseVersion);
 }
 
 void ViewerPage::installHostBridge() {

@@ -65,7 +65,7 @@ using platform::EdgeLocks;
 
 namespace {
 
-SettingsKit *settingsOverride = nullptr;
+core::SettingsKit *settingsOverride = nullptr;
 bool settingsOverridden = false;
 
 const QColor accent(0x25, 0x96, 0xBE);
@@ -127,7 +127,7 @@ windowMain::~windowMain() {
     stopEverything();
 }
 
-void windowMain::setSettingsStoreForTesting(SettingsKit *store) {
+void windowMain::setSettingsStoreForTesting(core::SettingsKit *store) {
     settingsOverride = store;
     settingsOverridden = store != nullptr;
 }
@@ -136,14 +136,14 @@ BrowserSettings windowMain::settings() const {
     if (settingsOverridden) {
         return BrowserSettings(settingsOverride);
     }
-    return BrowserSettings(App::instance() ? App::instance()->settings() : nullptr);
+    return BrowserSettings(core::App::instance() ? core::App::instance()->settings() : nullptr);
 }
 
 void windowMain::Layout() {
     setWindowTitle(QStringLiteral("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setMenuBar(MainMenuBar::instance().createFor(this));
+    setMenuBar(core::MainMenuBar::instance().createFor(this));
     mClient = new QWidget(this);
     mClient->setObjectName(QStringLiteral("client"));
     mClient->installEventFilter(this);
@@ -181,13 +181,13 @@ void windowMain::CreateControls() {
                             QColor(0x00, 0x00, 0x01));
     headerLocks->place(mLabelTitle, 0, 0, 653, 20, lockLTR);
 
-    mButtonSettings = new MorvantaMaterialIconsButton(mRectHeader);
+    mButtonSettings = new controls::MorvantaMaterialIconsButton(mRectHeader);
     mButtonSettings->setObjectName(QStringLiteral("buttonSettings"));
     headerLocks->place(mButtonSettings, 852 - 233, 9, 24, 24, lockTR);
-    mButtonPrint = new MorvantaMaterialIconsButton(mRectHeader);
+    mButtonPrint = new controls::MorvantaMaterialIconsButton(mRectHeader);
     mButtonPrint->setObjectName(QStringLiteral("buttonPrint"));
     headerLocks->place(mButtonPrint, 824 - 233, 9, 24, 24, lockTR);
-    for (MorvantaMaterialIconsButton *button : {mButtonSettings, mButtonPrint}) {
+    for (controls::MorvantaMaterialIconsButton *button : {mButtonSettings, mButtonPrint}) {
         button->setBackgroundColor(platform::ColorGroup(QColor(0x34, 0x89, 0xDB)));
         button->setBackgroundColorHover(platform::ColorGroup(QColor(0x56, 0xA3, 0xE9)));
         button->setBorderRadius(8);
@@ -197,12 +197,13 @@ void windowMain::CreateControls() {
         button->setFocusPolicy(Qt::StrongFocus);
     }
     mButtonPrint->setVisible(false);
-    connect(mButtonSettings, &MorvantaMaterialIconsButton::Opening, this,
+    connect(mButtonSettings, &controls::MorvantaMaterialIconsButton::Opening, this,
             [this] { buttonSettings_Opening(); });
-    connect(mButtonSettings, &MorvantaMaterialIconsButton::Pressed, this,
+    connect(mButtonSettings, &controls::MorvantaMaterialIconsButton::Pressed, this,
             [this] { showSettingsMenu(QCursor::pos()); });
-    connect(mButtonPrint, &MorvantaMaterialIconsButton::Opening, this, [this] { buttonPrint_Opening(); });
-    connect(mButtonPrint, &MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
+    connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Opening, this,
+            [this] { buttonPrint_Opening(); });
+    connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
 
     // listCategories.
     mListCategories = new platform::RowList(mClient);
@@ -367,7 +368,8 @@ void windowMain::Event_Opening() {
     }
     // Icons come from the shared renderer once it is ready; rows painted before show none. Rendering
     // runs a nested event loop, so it never runs inside the constructor.
-    platform::callLater(0, this, [this] { MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
+    platform::callLater(0, this,
+                        [this] { controls::MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
     // In "Auto" the background and the lists follow the desktop at their next paint.
     connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] {
         if (!mClosed) {
@@ -644,11 +646,11 @@ void windowMain::Event_Paint(QPainter &g) {
     g.fillRect(QRect(QPoint(0, 0), mClient->size()), darkAppearance() ? QColor(0x12, 0x12, 0x12) : Qt::white);
 }
 
-void windowMain::styleHeaderButton(MorvantaMaterialIconsButton *button, const QString &iconName) {
+void windowMain::styleHeaderButton(controls::MorvantaMaterialIconsButton *button, const QString &iconName) {
     button->setBackgroundColor(platform::ColorGroup(accent));
-    button->setBackgroundColorHover(platform::ColorGroup(MorvantaColors::Lighten(accent, 25)));
-    button->setIconType(MorvantaMaterialIcons::IconTypes::Filled);
-    button->setIconCategory(MorvantaMaterialIcons::IconCategories::Action);
+    button->setBackgroundColorHover(platform::ColorGroup(controls::MorvantaColors::Lighten(accent, 25)));
+    button->setIconType(controls::MorvantaMaterialIcons::IconTypes::Filled);
+    button->setIconCategory(controls::MorvantaMaterialIcons::IconCategories::Action);
     button->setIconName(iconName);
 }
 
@@ -686,10 +688,10 @@ void windowMain::showSettingsMenu(const QPoint &globalPosition) {
 
 void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
     if (text == QLatin1String("About")) {
-        windowAbout about(this);
+        core::windowAbout about(this);
         about.exec();
     } else if (text == QLatin1String("Check for Updates")) {
-        if (App *app = App::instance()) {
+        if (core::App *app = core::App::instance()) {
             app->checkForUpdates(false);
         }
     } else if (text == visitText) {
@@ -707,9 +709,9 @@ void windowMain::loadIcons() {
         if (!alive || !(alive.data()->mProperties.*icon).isNull()) {
             return;
         }
-        const QImage picture =
-            MorvantaFontAwesome::Render(MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
-                                        platform::ColorGroup(color), 24, 24);
+        const QImage picture = controls::MorvantaFontAwesome::Render(
+            controls::MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
+            platform::ColorGroup(color), 24, 24);
         if (alive) {
             alive.data()->mProperties.*icon = picture;
         }
@@ -786,7 +788,7 @@ bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter 
     }
     const bool iconMissing = mProperties.iconFolderLight.isNull() || mProperties.iconFolderDark.isNull() ||
                              mProperties.iconItemLight.isNull() || mProperties.iconItemDark.isNull();
-    if (iconMissing && MorvantaSVG::IsInitialized() && !mIconsPending) {
+    if (iconMissing && controls::MorvantaSVG::IsInitialized() && !mIconsPending) {
         // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
         mIconsPending = true;
         platform::callLater(0, this, [this] {

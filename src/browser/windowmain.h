@@ -17,22 +17,25 @@
 #include <memory>
 #include <optional>
 
-class MorvantaMaterialIconsButton;
 class QLabel;
 class QPrinter;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
 class QWebEngineLoadingInfo;
-class SettingsKit;
 
 namespace animation {
 class MorvantaAnimatorContainer;
 class MorvantaAnimatorControl;
 } // namespace animation
 
+namespace controls {
+class MorvantaMaterialIconsButton;
+} // namespace controls
+
 namespace core {
 class DocumentationDatabase;
+class SettingsKit;
 } // namespace core
 
 namespace platform {
@@ -77,15 +80,15 @@ public:
     void setVisible(bool visible) override;
 
     // The settings store the windows use; tests put another in its place (null: the program's).
-    static void setSettingsStoreForTesting(SettingsKit *store);
+    static void setSettingsStoreForTesting(core::SettingsKit *store);
 
     // ---- controls ----
     QWidget *client() const { return mClient; }
     HeaderRectangle *rectHeader() const { return mRectHeader; }
     QLabel *labelBreadcrumb() const { return mLabelBreadcrumb; }
     QLabel *labelTitle() const { return mLabelTitle; }
-    MorvantaMaterialIconsButton *buttonSettings() const { return mButtonSettings; }
-    MorvantaMaterialIconsButton *buttonPrint() const { return mButtonPrint; }
+    controls::MorvantaMaterialIconsButton *buttonSettings() const { return mButtonSettings; }
+    controls::MorvantaMaterialIconsButton *buttonPrint() const { return mButtonPrint; }
     platform::RowList *listCategories() const { return mListCategories; }
     QStackedWidget *pages() const { return mPages; }
     QLabel *labelWait() const { return mLabelWait; }
@@ -220,7 +223,7 @@ private:
     void onDatabaseLoadFailed(const QString &message);
     void buttonSettings_Opening();
     void buttonPrint_Opening();
-    void styleHeaderButton(MorvantaMaterialIconsButton *button, const QString &iconName);
+    void styleHeaderButton(controls::MorvantaMaterialIconsButton *button, const QString &iconName);
     void pages_Opening();
     void onViewerLoadingChanged(const QWebEngineLoadingInfo &info);
     void startPanelSwitch(const NavigationTarget &target);
@@ -243,8 +246,8 @@ private:
     HeaderRectangle *mRectHeader = nullptr;
     QLabel *mLabelBreadcrumb = nullptr;
     QLabel *mLabelTitle = nullptr;
-    MorvantaMaterialIconsButton *mButtonSettings = nullptr;
-    MorvantaMaterialIconsButton *mButtonPrint = nullptr;
+    controls::MorvantaMaterialIconsButton *mButtonSettings = nullptr;
+    controls::MorvantaMaterialIconsButton *mButtonPrint = nullptr;
     platform::RowList *mListCategories = nullptr;
     QStackedWidget *mPages = nullptr;
     QLabel *mLabelWait = nullptr;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace controls {
+
 namespace {
 
 QColor requireColor(const std::optional<platform::ColorGroup> &group, const char *property) {
@@ -275,3 +277,5 @@ void MorvantaBadge::enterEvent(QEnterEvent *) {
 void MorvantaBadge::leaveEvent(QEvent *) {
     Event_MouseExit();
 }
+
+} // namespace controls

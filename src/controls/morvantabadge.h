@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace controls {
+
 // A custom-drawn label that doubles as a flat button: a filled rounded rectangle with one line
 // of centred text whose font size grows to fill the control inside its padding. Tracks hover
 // and press itself, raises Pressed at the release of an accepted press, and darkens itself
@@ -98,3 +100,5 @@ private:
     float mPaintedFontSize = 0;
     QString mLastPaintFailure; // reported once, not at every repaint
 };
+
+} // namespace controls

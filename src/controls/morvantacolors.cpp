@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace controls {
+
 namespace MorvantaColors {
 
 namespace {
@@ -122,3 +124,5 @@ bool IsReducedMotion() {
 } // namespace MacOS
 
 } // namespace MorvantaColors
+
+} // namespace controls

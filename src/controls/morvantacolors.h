@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+namespace controls {
+
 // Stateless colour helpers shared by the control kit and the windows: hover, pressed and
 // disabled shades made by moving a colour's HSV value, and a perceived-brightness test.
 namespace MorvantaColors {
@@ -32,3 +34,5 @@ bool IsReducedMotion();
 } // namespace MacOS
 
 } // namespace MorvantaColors
+
+} // namespace controls

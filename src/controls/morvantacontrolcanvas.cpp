@@ -13,6 +13,8 @@
 #include <cmath>
 #include <utility>
 
+namespace controls {
+
 MorvantaControlCanvas::MorvantaControlCanvas(QWidget *parent) : QWidget(parent) {
     mLongPress.setSingleShot(true);
     mLongPress.setTimerType(Qt::PreciseTimer);
@@ -255,3 +257,5 @@ void MorvantaControlCanvas::mouseReleaseEvent(QMouseEvent *event) {
     const QPoint p = event->position().toPoint();
     Event_MouseUp(p.x(), p.y());
 }
+
+} // namespace controls

@@ -11,6 +11,8 @@
 
 class QPainter;
 
+namespace controls {
+
 // Base of the kit's custom-drawn controls: turns the raw mouse notifications into pointer
 // gestures (down, drag, up, press, long press, double press) and reports a new size after the
 // first paint that sees it.
@@ -106,3 +108,5 @@ private:
     bool mOpened = false;
     bool mPressClaimed = false; // the current press was claimed by Event_PointerDown
 };
+
+} // namespace controls

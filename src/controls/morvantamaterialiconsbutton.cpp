@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace controls {
+
 namespace {
 
 // As a dialog reads its keys: Return without modifiers, Enter from the keypad.
@@ -270,3 +272,5 @@ void MorvantaMaterialIconsButton::Event_Paint(QPainter &g) {
     }
     g.drawImage(QPointF(0, 0), tile);
 }
+
+} // namespace controls

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace controls {
+
 // A small custom-drawn button: a tile of the background colour with rounded corners, out of
 // which a Material Icons icon is cut so that what lies behind shows through its shape. Raises
 // Pressed when clicked, and, through a hidden push button made when it opens, when Return
@@ -100,3 +102,5 @@ private:
     static constexpr int kRenderRetries = 3;
     static constexpr int kRenderRetryMs = 250;
 };
+
+} // namespace controls

@@ -8,6 +8,8 @@
 
 #include <exception>
 
+namespace controls {
+
 namespace paintfailure {
 
 namespace {
@@ -58,3 +60,5 @@ void guardPaint(const std::function<void()> &body, QString &lastReported) noexce
 }
 
 } // namespace paintfailure
+
+} // namespace controls

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace controls {
+
 namespace paintfailure {
 
 // Runs the body of a paint and reports what it throws on the next turn of the event loop:
@@ -16,3 +18,5 @@ void guardPaint(const std::function<void()> &body) noexcept;
 void guardPaint(const std::function<void()> &body, QString &lastReported) noexcept;
 
 } // namespace paintfailure
+
+} // namespace controls

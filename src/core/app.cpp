@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+namespace core {
+
 namespace {
 constexpr qint64 buildInstant = 1762732448; // seconds since 1970-01-01 00:00:00 UTC
 } // namespace
@@ -226,3 +228,5 @@ bool App::MenuUpdate_Action() {
     instance()->checkForUpdates(false);
     return true;
 }
+
+} // namespace core

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace core {
+
 class SettingsKit;
 
 // The application object: version data, the settings store, the one database manager
@@ -91,3 +93,5 @@ private:
     bool mStartingWithSilentServer = false;
     int mExitCode = 0;
 };
+
+} // namespace core

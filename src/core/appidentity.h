@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Fixed names of this program.
 namespace AppIdentity {
 // Names the program's folder in the user's application-data folder.
@@ -17,3 +19,5 @@ inline QString applicationName() {
     return QStringLiteral("Cendrivox Documentation Viewer");
 }
 } // namespace AppIdentity
+
+} // namespace core

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace core {
+
 namespace {
 const QString separator;
 
@@ -163,3 +165,5 @@ QMenuBar *MainMenuBar::createFor(QWidget *window) const {
     }
     return bar;
 }
+
+} // namespace core

@@ -10,6 +10,8 @@ class QAction;
 class QMenuBar;
 class QWidget;
 
+namespace core {
+
 // The program's menu bar. The actions exist once; every window gets its own QMenuBar built
 // from them (Linux has no application-wide bar). Items are named, and the application
 // registers what the named items do.
@@ -48,3 +50,5 @@ private:
     QHash<QString, QAction *> mActions;
     QHash<QString, std::function<bool()>> mHandlers;
 };
+
+} // namespace core

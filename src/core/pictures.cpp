@@ -1,5 +1,7 @@
 #include "core/pictures.h"
 
+namespace core {
+
 QImage CachedPicture::get() {
     if (mPicture.isNull()) {
         ++mLoads;
@@ -26,3 +28,5 @@ QImage v4_bg() {
 }
 
 } // namespace Pictures
+
+} // namespace core

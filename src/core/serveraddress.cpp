@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+namespace core {
+
 namespace {
 QString &overrideSlot() {
     static QString base;
@@ -52,3 +54,5 @@ QString ServerAddress::updatePath() {
 void ServerAddress::setBaseForTesting(const QString &base) {
     overrideSlot() = base;
 }
+
+} // namespace core

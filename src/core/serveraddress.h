@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // The maker's update server. The address is fixed at build time (CMake's CVX_UPDATE_SERVER); the
 // environment variable CVX_UPDATE_SERVER overrides it when it is https, or http to a loopback host
 // (a refused value is reported on standard error). Unit tests set the address directly.
@@ -13,3 +15,5 @@ public:
     static QString updatePath();
     static void setBaseForTesting(const QString &base); // wins over the environment; empty clears it
 };
+
+} // namespace core

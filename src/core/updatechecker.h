@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // What the application object needs of an update check. The updater provides the real one;
 // the application object only creates it through the factory it was given.
 class UpdateChecker {
@@ -18,3 +20,5 @@ public:
     // connection is no such silence).
     virtual bool serverWasSilent() const { return false; }
 };
+
+} // namespace core

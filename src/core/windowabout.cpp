@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace core {
+
 using platform::EdgeLock;
 using platform::EdgeLocks;
 
@@ -211,3 +213,5 @@ void windowAbout::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     drawCovering(painter, QSizeF(size()), Pictures::v4_bg());
 }
+
+} // namespace core

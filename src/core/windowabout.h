@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace core {
+
 // A label that opens an address in the system's browser when pressed.
 class LinkLabel : public QLabel {
     Q_OBJECT
@@ -59,3 +61,5 @@ private:
     QLabel *addLabel(const QString &name, const QString &text, const QRect &geometry, int pointSize,
                      bool bold);
 };
+
+} // namespace core

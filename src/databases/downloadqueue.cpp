@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace databases {
+
 DownloadQueue::DownloadQueue(VersionsFolder folder, QObject *parent)
     : QObject(parent), mFolder(std::move(folder)) {
     qRegisterMetaType<VersionRecordPtr>();
@@ -189,3 +191,5 @@ void DownloadQueue::onUnpacked() {
     }
     mUnpackCancelled = false;
 }
+
+} // namespace databases

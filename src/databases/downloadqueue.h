@@ -14,6 +14,8 @@
 #include <deque>
 #include <memory>
 
+namespace databases {
+
 // Downloads the archives of queued versions one at a time, each into a temporary file in the
 // versions folder, and unpacks the expected database from it. It knows nothing of rows or
 // windows: it reports by signals, and a slot may queue more while a signal is being handled.
@@ -81,3 +83,5 @@ private:
     bool mUnpackCancelled = false;
     QFutureWatcher<bool> mUnpackWatch;
 };
+
+} // namespace databases

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+namespace databases {
+
 ListingLoader::ListingLoader(VersionsFolder folder, QUrl listingUrl, int timeoutMs)
     : mFolder(std::move(folder)), mUrl(std::move(listingUrl)), mTimeoutMs(timeoutMs) {}
 
@@ -52,3 +54,5 @@ ListingLoader::Result ListingLoader::load() const {
     }
     return result;
 }
+
+} // namespace databases

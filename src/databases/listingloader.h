@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace databases {
+
 // Fetches the release listing from the server, keeps the last good answer as the cache and
 // falls back to it. A bad answer never replaces a good cache: the cache is written, atomically,
 // only after the whole answer has been turned into products.
@@ -42,3 +44,5 @@ private:
     int mTimeoutMs;
     int mTimeoutWhenCachedMs = 0;
 };
+
+} // namespace databases

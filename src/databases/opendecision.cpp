@@ -1,5 +1,7 @@
 #include "databases/opendecision.h"
 
+namespace databases {
+
 namespace OpenDecision {
 
 namespace {
@@ -30,3 +32,5 @@ Step decideAfterAnswer(const VersionRecord *record, const VersionsFolder &folder
 }
 
 } // namespace OpenDecision
+
+} // namespace databases

@@ -3,6 +3,8 @@
 #include "databases/versionrecord.h"
 #include "databases/versionsfolder.h"
 
+namespace databases {
+
 // What opening one selected row comes to, decided from the row's record, the versions folder
 // and whether the listing came from the server. Nothing is shown or changed here; the manager
 // window carries the answer out, asking the user first when it says so.
@@ -26,3 +28,5 @@ Step decideAfterAnswer(const VersionRecord *record, const VersionsFolder &folder
                        bool downloadAgain);
 
 } // namespace OpenDecision
+
+} // namespace databases

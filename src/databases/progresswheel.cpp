@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace databases {
+
 namespace {
 constexpr int spokes = 8;
 }
@@ -35,3 +37,5 @@ void ProgressWheel::showEvent(QShowEvent *) {
 void ProgressWheel::hideEvent(QHideEvent *) {
     mTimer.stop();
 }
+
+} // namespace databases

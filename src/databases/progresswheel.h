@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace databases {
+
 // A small spinning wheel that turns while it is visible.
 class ProgressWheel : public QWidget {
     Q_OBJECT
@@ -18,3 +20,5 @@ private:
     QTimer mTimer;
     int mStep = 0;
 };
+
+} // namespace databases

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace databases {
+
 namespace {
 
 struct Unusable {};
@@ -178,3 +180,5 @@ std::optional<std::vector<Product>> ReleaseListing::parse(const QByteArray &text
     }
     return products;
 }
+
+} // namespace databases

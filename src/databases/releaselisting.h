@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace databases {
+
 // The release listing: a JSON array of products, each with its versions. The whole answer is
 // checked and turned into products before anyone may rely on it; one that fails anywhere is
 // unusable as a whole. Versions whose file name is not a plain base name are dropped.
@@ -24,3 +26,5 @@ public:
     // The platform's numeric test of a product name: the trimmed text reads as a number.
     static bool isNumeric(const QString &text);
 };
+
+} // namespace databases

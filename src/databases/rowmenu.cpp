@@ -1,5 +1,7 @@
 #include "databases/rowmenu.h"
 
+namespace databases {
+
 QList<RowMenu::Item> RowMenu::items(const RowState &state) {
     const Item separator{QStringLiteral("-"), false};
     if (state.versionRow) {
@@ -17,3 +19,5 @@ QList<RowMenu::Item> RowMenu::items(const RowState &state) {
     Item remove{several && anyPresent ? QStringLiteral("Delete All") : QStringLiteral("Delete"), anyPresent};
     return {view, download, separator, remove};
 }
+
+} // namespace databases

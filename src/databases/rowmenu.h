@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace databases {
+
 // The context menu of a version list row, as a value: built from the row's state alone.
 class RowMenu {
 public:
@@ -20,3 +22,5 @@ public:
 
     static QList<Item> items(const RowState &state);
 };
+
+} // namespace databases

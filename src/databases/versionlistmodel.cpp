@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace databases {
+
 namespace {
 
 constexpr int statusColumn = 2;
@@ -161,3 +163,5 @@ void VersionListModel::markDownloaded(const VersionRecordPtr &record) {
         mRows.setCellText(record->rowIndex, statusColumn, VersionRows::availableOffline());
     }
 }
+
+} // namespace databases

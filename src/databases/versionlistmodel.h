@@ -14,6 +14,8 @@ namespace platform {
 class RowModel;
 }
 
+namespace databases {
+
 // The manager's list as records: which product or version each row stands for, whether its
 // files are here, whether its local copy is outdated, and how far its download has come. The
 // rows live in the list's row model, whose tags carry the very records the download queue
@@ -65,3 +67,5 @@ private:
     VersionsFolder mFolder;
     std::vector<std::pair<VersionRecordPtr, double>> mProgress;
 };
+
+} // namespace databases

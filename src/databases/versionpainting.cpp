@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace databases {
+
 namespace VersionPainting {
 
 RowKind rowKind(bool expandable, bool expanded, bool versionRow, bool lastVersionMark) {
@@ -88,7 +90,7 @@ QColor accent() {
 }
 
 QColor cardColor(bool selected) {
-    return selected ? MorvantaColors::Darken(accent(), 20) : QColor(0xFF, 0xFF, 0xFF);
+    return selected ? controls::MorvantaColors::Darken(accent(), 20) : QColor(0xFF, 0xFF, 0xFF);
 }
 
 QColor chevronColor(bool selected) {
@@ -157,3 +159,5 @@ void drawChevron(QPainter &g, const platform::RowList &list, int row, const QRec
 }
 
 } // namespace VersionPainting
+
+} // namespace databases

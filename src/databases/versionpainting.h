@@ -8,10 +8,14 @@
 #include <QVector>
 
 class QPainter;
-class VersionListModel;
+
 namespace platform {
 class RowList;
 }
+
+namespace databases {
+
+class VersionListModel;
 
 // The geometry and colours of the version list's cards, progress bars and chevrons, as pure
 // functions of a cell's size and its row's state, and the drawing of a cell from the list's
@@ -61,3 +65,5 @@ bool drawCellText(QPainter &g, const platform::RowList &list, const VersionListM
 void drawChevron(QPainter &g, const platform::RowList &list, int row, const QRect &box);
 
 } // namespace VersionPainting
+
+} // namespace databases

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace databases {
+
 // One released version of a product, as the release listing gives it. The list's rows and the
 // download queue share the same record objects, so a mark written by one is seen by the other.
 struct VersionRecord {
@@ -20,7 +22,6 @@ struct VersionRecord {
     int rowIndex = -1; // the list row that shows the record while it is queued
 };
 using VersionRecordPtr = std::shared_ptr<VersionRecord>;
-Q_DECLARE_METATYPE(VersionRecordPtr)
 
 // A product's versions in listing order, keyed by version number. A second version with the
 // same number replaces the first one's record in place. The first entry is the product's
@@ -47,9 +48,13 @@ private:
     std::vector<Entry> mEntries;
 };
 using ProductVersionsPtr = std::shared_ptr<ProductVersions>;
-Q_DECLARE_METATYPE(ProductVersionsPtr)
 
 struct Product {
     QString name;
     ProductVersionsPtr versions;
 };
+
+} // namespace databases
+
+Q_DECLARE_METATYPE(databases::VersionRecordPtr)
+Q_DECLARE_METATYPE(databases::ProductVersionsPtr)

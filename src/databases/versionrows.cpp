@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace databases {
+
 namespace VersionRows {
 
 QString availableOffline() {
@@ -56,3 +58,5 @@ QString dateText(const QDateTime &date) {
 }
 
 } // namespace VersionRows
+
+} // namespace databases

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace databases {
+
 // The texts of the version list's rows.
 namespace VersionRows {
 
@@ -28,3 +30,5 @@ std::vector<VersionRow> versionRows(const ProductVersions &versions);
 QString dateText(const QDateTime &date);
 
 } // namespace VersionRows
+
+} // namespace databases

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace databases {
+
 VersionsFolder::VersionsFolder(QString path, Clock clock)
     : mPath(std::move(path)), mClock(std::move(clock)) {}
 
@@ -74,3 +76,5 @@ bool VersionsFolder::isOutdated(const ProductVersions &versions) const {
     const VersionRecordPtr first = versions.representative();
     return first && isOutdated(*first);
 }
+
+} // namespace databases

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace databases {
+
 // The folder that holds the downloaded documentation databases and the cached release listing.
 // Every path into it goes through here, and only plain base names get one.
 class VersionsFolder {
@@ -42,3 +44,5 @@ private:
     QString mPath;
     Clock mClock;
 };
+
+} // namespace databases

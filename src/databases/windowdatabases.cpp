@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+namespace databases {
+
 namespace {
 
 constexpr QSize windowSize(664, 474);
@@ -62,7 +64,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("windowDatabases"));
     setWindowTitle(QStringLiteral("Cendrivox Documentation Viewer"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setMenuBar(MainMenuBar::instance().createFor(this));
+    setMenuBar(core::MainMenuBar::instance().createFor(this));
     auto *content = new QWidget(this);
     setCentralWidget(content);
     setFixedSize(windowSize.width(), windowSize.height() + menuBar()->sizeHint().height());
@@ -114,7 +116,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     labelPalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
     Label1->setPalette(labelPalette);
 
-    buttonContinue = new MorvantaBadge(content);
+    buttonContinue = new controls::MorvantaBadge(content);
     buttonContinue->setObjectName(QStringLiteral("buttonContinue"));
     buttonContinue->setGeometry(255, 422, 154, 32);
     buttonContinue->setText(QStringLiteral("Continue"));
@@ -124,12 +126,13 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     buttonContinue->setBorderRadius(12);
     buttonContinue->setFocusPolicy(Qt::NoFocus);
     buttonContinue->setEnabled(false);
-    connect(buttonContinue, &MorvantaBadge::Opening, this, &windowDatabases::buttonContinue_Opening);
-    connect(buttonContinue, &MorvantaBadge::Pressed, this,
+    connect(buttonContinue, &controls::MorvantaBadge::Opening, this,
+            &windowDatabases::buttonContinue_Opening);
+    connect(buttonContinue, &controls::MorvantaBadge::Pressed, this,
             [this] { platform::guarded([&] { launchSelected(true); }); });
-    connect(buttonContinue, &MorvantaBadge::MouseEnter, this,
+    connect(buttonContinue, &controls::MorvantaBadge::MouseEnter, this,
             [this] { buttonContinue->setCursor(Qt::PointingHandCursor); });
-    connect(buttonContinue, &MorvantaBadge::MouseExit, this,
+    connect(buttonContinue, &controls::MorvantaBadge::MouseExit, this,
             [this] { buttonContinue->setCursor(Qt::ArrowCursor); });
 
     setTabOrder(listVersions, buttonContinue);
@@ -142,10 +145,10 @@ windowDatabases::~windowDatabases() {
 
 QString windowDatabases::defaultVersionsFolder() {
     // Beside the settings file, whichever identifier the application was started with.
-    if (const App *app = App::instance()) {
+    if (const core::App *app = core::App::instance()) {
         return app->applicationFolder() + QStringLiteral("/versions");
     }
-    return platform::applicationDataFolder() + QLatin1Char('/') + AppIdentity::applicationIdentifier() +
+    return platform::applicationDataFolder() + QLatin1Char('/') + core::AppIdentity::applicationIdentifier() +
            QStringLiteral("/versions");
 }
 
@@ -200,7 +203,7 @@ void windowDatabases::message(const QString &text) {
 void windowDatabases::quit(int code) {
     if (mQuit) {
         mQuit(code);
-    } else if (App *app = App::instance()) {
+    } else if (core::App *app = core::App::instance()) {
         app->Quit(code);
     } else {
         QCoreApplication::exit(code);
@@ -212,8 +215,8 @@ void windowDatabases::quit(int code) {
 void windowDatabases::reloadDatabases() {
     mVersions->clear();
     listVersions->hide();
-    ListingLoader loader(mVersions->folder(), ListingLoader::listingUrl(ServerAddress::base()));
-    if (const App *app = App::instance(); app && app->startingWithSilentServer()) {
+    ListingLoader loader(mVersions->folder(), ListingLoader::listingUrl(core::ServerAddress::base()));
+    if (const core::App *app = core::App::instance(); app && app->startingWithSilentServer()) {
         loader.setTimeoutWhenCached(ListingLoader::silentServerTimeoutMs);
     }
     const ListingLoader::Result listing = loader.load();
@@ -569,3 +572,5 @@ void windowDatabases::openArrived() {
         }
     }
 }
+
+} // namespace databases

@@ -11,10 +11,16 @@
 #include <memory>
 #include <set>
 
-class DownloadQueue;
-class MorvantaBadge;
-class ProgressWheel;
 class QLabel;
+
+namespace controls {
+class MorvantaBadge;
+} // namespace controls
+
+namespace databases {
+
+class DownloadQueue;
+class ProgressWheel;
 
 // The documentation database manager: the first window of the program, from which the user
 // picks the documentation databases to read. It carries out what the user asks of the list of
@@ -45,7 +51,7 @@ public:
 
     platform::RowList *versionList() const { return listVersions; }
     const VersionListModel &versionModel() const { return *mVersions; }
-    MorvantaBadge *continueButton() const { return buttonContinue; }
+    controls::MorvantaBadge *continueButton() const { return buttonContinue; }
     bool isOnline() const { return mIsOnline; }
     bool isLocked() const { return mLocked; }
     int launchAfterDownload() const { return mLaunchAfterDownload; }
@@ -102,7 +108,7 @@ private:
     ProgressWheel *ProgressWheel1 = nullptr;
     platform::RowList *listVersions = nullptr;
     QLabel *Label1 = nullptr;
-    MorvantaBadge *buttonContinue = nullptr;
+    controls::MorvantaBadge *buttonContinue = nullptr;
 
     std::unique_ptr<VersionListModel> mVersions;
     DownloadQueue *downloader = nullptr;
@@ -117,3 +123,5 @@ private:
     std::set<VersionRecord *> mFailedThisRun;
     bool mAnyArrivedThisRun = false;
 };
+
+} // namespace databases

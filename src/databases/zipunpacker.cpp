@@ -11,6 +11,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace databases {
+
 namespace {
 
 [[noreturn]] void fail(const QString &reason) {
@@ -114,3 +116,5 @@ void ZipUnpacker::unpack(const QString &archivePath, const QString &entryName, c
         fail(QStringLiteral("The database file cannot be replaced: ") + out.errorString());
     }
 }
+
+} // namespace databases

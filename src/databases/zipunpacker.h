@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace databases {
+
 // Takes one expected database file out of a downloaded archive. Only the entry whose name is
 // exactly the expected name is read; it is written beside the target and renamed over it only
 // when the whole entry has been read (so its CRC was checked) and looks like a SQLite file.
@@ -13,3 +15,5 @@ public:
     // Raises platform::IOException with the reason when anything is wrong.
     static void unpack(const QString &archivePath, const QString &entryName, const QString &targetPath);
 };
+
+} // namespace databases

@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
+namespace updater {
+
 PackageDownload::PackageDownload(QObject *parent) : QObject(parent) {}
 
 PackageDownload::~PackageDownload() {
@@ -117,3 +119,5 @@ void PackageDownload::discard() {
         mFile.reset();
     }
 }
+
+} // namespace updater

@@ -13,6 +13,8 @@ namespace platform {
 class FileReplacement;
 }
 
+namespace updater {
+
 // Fetches an update package into a file in the background. The bytes go to a temporary file
 // beside the target, which takes the target's name only when the server answered 200 and the
 // body arrived whole: a failed or cancelled download leaves nothing behind. Certificates are
@@ -55,3 +57,5 @@ private:
     bool mOverflowed = false;
     qint64 mReceived = 0;
 };
+
+} // namespace updater

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace updater {
+
 PaintedCanvas::PaintedCanvas(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -13,3 +15,5 @@ void PaintedCanvas::paintEvent(QPaintEvent *) {
     QPainter g(this);
     mPaint(g, QSizeF(size()));
 }
+
+} // namespace updater

@@ -6,6 +6,8 @@
 
 class QPainter;
 
+namespace updater {
+
 // A plain drawing surface whose owner paints it; it takes no focus and draws nothing itself.
 class PaintedCanvas : public QWidget {
     Q_OBJECT
@@ -21,3 +23,5 @@ protected:
 private:
     PaintHandler mPaint;
 };
+
+} // namespace updater

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+namespace updater {
+
 namespace {
 
 const QColor columnColor(0x25, 0x96, 0xBE);
@@ -65,9 +67,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
     return label;
 }
 
-MorvantaBadge *makeBadge(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
-                         const QColor &background) {
-    auto *badge = new MorvantaBadge(parent);
+controls::MorvantaBadge *makeBadge(QWidget *parent, const char *name, const QString &text,
+                                   const QRect &geometry, const QColor &background) {
+    auto *badge = new controls::MorvantaBadge(parent);
     badge->setObjectName(QLatin1String(name));
     badge->setText(text);
     badge->setBackgroundColor(platform::ColorGroup(background));
@@ -141,10 +143,10 @@ QString UpdaterWindow::fillFirst(const QString &text, const QString &placeholder
 
 QString UpdaterWindow::runningVersionText() {
     return QStringLiteral("%1.%2.%3 (BUILD %4)")
-        .arg(App::MajorVersion)
-        .arg(App::MinorVersion)
-        .arg(App::BugVersion)
-        .arg(App::NonReleaseVersion);
+        .arg(core::App::MajorVersion)
+        .arg(core::App::MinorVersion)
+        .arg(core::App::BugVersion)
+        .arg(core::App::NonReleaseVersion);
 }
 
 QRectF UpdaterWindow::logoRect(const QSizeF &area, const QSizeF &logo) {
@@ -210,15 +212,16 @@ void UpdaterWindow::createControls() {
         makeBadge(mCanvasTop, "buttonDownload", text(kDownload), QRect(41, 350, 154, 32), downloadColor);
     mButtonCancel =
         makeBadge(mCanvasTop, "buttonCancel", text(kCancel), QRect(41, 394, 154, 34), cancelStoredColor);
-    connect(mButtonDownload, &MorvantaBadge::Opening, this, &UpdaterWindow::buttonDownload_Opening);
-    connect(mButtonCancel, &MorvantaBadge::Opening, this, &UpdaterWindow::buttonCancel_Opening);
-    for (MorvantaBadge *badge : {mButtonDownload, mButtonCancel}) {
-        connect(badge, &MorvantaBadge::MouseEnter, badge,
+    connect(mButtonDownload, &controls::MorvantaBadge::Opening, this, &UpdaterWindow::buttonDownload_Opening);
+    connect(mButtonCancel, &controls::MorvantaBadge::Opening, this, &UpdaterWindow::buttonCancel_Opening);
+    for (controls::MorvantaBadge *badge : {mButtonDownload, mButtonCancel}) {
+        connect(badge, &controls::MorvantaBadge::MouseEnter, badge,
                 [badge] { badge->setCursor(Qt::PointingHandCursor); });
-        connect(badge, &MorvantaBadge::MouseExit, badge, [badge] { badge->setCursor(Qt::ArrowCursor); });
+        connect(badge, &controls::MorvantaBadge::MouseExit, badge,
+                [badge] { badge->setCursor(Qt::ArrowCursor); });
     }
-    connect(mButtonDownload, &MorvantaBadge::Pressed, this, &UpdaterWindow::beginDownload);
-    connect(mButtonCancel, &MorvantaBadge::Pressed, this, &UpdaterWindow::doCancel);
+    connect(mButtonDownload, &controls::MorvantaBadge::Pressed, this, &UpdaterWindow::beginDownload);
+    connect(mButtonCancel, &controls::MorvantaBadge::Pressed, this, &UpdaterWindow::doCancel);
 
     mUpdateLabel =
         makeLabel(mCanvasTop, "UpdateLabel", text(kUpdateMessage), QRect(0, 114, 234, 38), nearBlack);
@@ -322,7 +325,7 @@ void UpdaterWindow::canvasTop_Paint(QPainter &g, const QSizeF &size) {
 
 void UpdaterWindow::canvasLogo_Paint(QPainter &g, const QSizeF &size) {
     g.fillRect(QRectF(QPointF(0, 0), size), columnColor);
-    const QImage logo = Pictures::long_();
+    const QImage logo = core::Pictures::long_();
     if (logo.isNull()) {
         return;
     }
@@ -366,7 +369,7 @@ void UpdaterWindow::DownloadSocket_Received(const QString &path) {
     }
     if (LaunchInstaller(path)) {
         mQuitRequested = true;
-        if (App *app = App::instance()) {
+        if (core::App *app = core::App::instance()) {
             app->Quit(0);
         } else {
             QCoreApplication::exit(0);
@@ -412,3 +415,5 @@ void UpdaterWindow::doCancel() {
 void UpdaterWindow::reject() {
     doCancel();
 }
+
+} // namespace updater

@@ -4,15 +4,21 @@
 #include <QImage>
 #include <QRectF>
 
-class MorvantaBadge;
-class PackageDownload;
-class PaintedCanvas;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+
+namespace controls {
+class MorvantaBadge;
+} // namespace controls
+
+namespace updater {
+
+class PackageDownload;
+class PaintedCanvas;
 
 // The update window: offers a newer build with its change notes, downloads its package with
 // a progress bar, hands the package to the desktop and quits the program once that worked.
@@ -55,8 +61,8 @@ public:
     PaintedCanvas *canvasTop() const { return mCanvasTop; }
     QLabel *labelCurrentVersion() const { return mLabelCurrentVersion; }
     QLabel *labelNewVersion() const { return mLabelNewVersion; }
-    MorvantaBadge *buttonDownload() const { return mButtonDownload; }
-    MorvantaBadge *buttonCancel() const { return mButtonCancel; }
+    controls::MorvantaBadge *buttonDownload() const { return mButtonDownload; }
+    controls::MorvantaBadge *buttonCancel() const { return mButtonCancel; }
     QLabel *UpdateLabel() const { return mUpdateLabel; }
     PackageDownload *DownloadSocket() const { return mDownloadSocket; }
     QPushButton *buttonHiuddenDownload() const { return mButtonHiddenDownload; }
@@ -109,8 +115,8 @@ private:
     PaintedCanvas *mCanvasTop = nullptr;
     QLabel *mLabelCurrentVersion = nullptr;
     QLabel *mLabelNewVersion = nullptr;
-    MorvantaBadge *mButtonDownload = nullptr;
-    MorvantaBadge *mButtonCancel = nullptr;
+    controls::MorvantaBadge *mButtonDownload = nullptr;
+    controls::MorvantaBadge *mButtonCancel = nullptr;
     QLabel *mUpdateLabel = nullptr;
     PackageDownload *mDownloadSocket = nullptr;
     QPushButton *mButtonHiddenDownload = nullptr;
@@ -131,3 +137,5 @@ private:
     QString mQuitUpdateText;
     double mProgressValue = 0;
 };
+
+} // namespace updater

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace updater {
+
 QString UpdateOffer::versionText() const {
     return QStringLiteral("%1.%2.%3 (BUILD %4)").arg(major).arg(minor).arg(bug).arg(build);
 }
@@ -27,8 +29,8 @@ VersionChecker::VersionChecker(const QString &appName, const QString &serverAddr
 }
 
 QString VersionChecker::listAddress(int stageCode) const {
-    return mServerAddress + (stageCode == App::StageCodeBeta ? QStringLiteral("/beta/applications.xml")
-                                                             : QStringLiteral("/applications.xml"));
+    return mServerAddress + (stageCode == core::App::StageCodeBeta ? QStringLiteral("/beta/applications.xml")
+                                                                   : QStringLiteral("/applications.xml"));
 }
 
 qint64 VersionChecker::readNumber(const QString &text) {
@@ -89,7 +91,7 @@ void VersionChecker::tellFailure(bool silent, const QString &reason) const {
 }
 
 void VersionChecker::decide(const UpdateOffer &offer, bool silent) {
-    if (App::NonReleaseVersion < offer.build) {
+    if (core::App::NonReleaseVersion < offer.build) {
         showUpdateWindow(offer);
     } else {
         tellCurrent(silent);
@@ -97,8 +99,8 @@ void VersionChecker::decide(const UpdateOffer &offer, bool silent) {
 }
 
 void VersionChecker::CheckForNewVersion(bool silent) {
-    const App *app = App::instance();
-    const int stage = app ? app->StageCode() : App::StageCodeFinal;
+    const core::App *app = core::App::instance();
+    const int stage = app ? app->StageCode() : core::App::StageCodeFinal;
     platform::HttpResponse response;
     mServerSilent = false;
     try {
@@ -134,8 +136,10 @@ void VersionChecker::CheckForNewVersion(bool silent) {
         readEntry(entry, offer);
         decide(offer, silent);
         // The program is ending: a further offer or message would only flash past.
-        if (mQuitting || (App::instance() && App::instance()->isQuitting())) {
+        if (mQuitting || (core::App::instance() && core::App::instance()->isQuitting())) {
             return;
         }
     }
 }
+
+} // namespace updater

@@ -9,6 +9,8 @@
 
 class QDomElement;
 
+namespace updater {
+
 // The values a check collects from the update list's entries for this application.
 struct UpdateOffer {
     qint64 major = 0;
@@ -23,7 +25,7 @@ struct UpdateOffer {
 };
 
 // Asks the update server whether a newer build exists and offers it.
-class VersionChecker : public UpdateChecker {
+class VersionChecker : public core::UpdateChecker {
 public:
     // The update list is a few entries; anything far larger is not one.
     static constexpr int maxListBytes = 1024 * 1024;
@@ -61,3 +63,5 @@ private:
     bool mQuitting = false;
     bool mServerSilent = false;
 };
+
+} // namespace updater

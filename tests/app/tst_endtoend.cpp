@@ -47,8 +47,8 @@ class EndToEndTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QDir(windowDatabases::defaultVersionsFolder()).removeRecursively();
-        ServerAddress::setBaseForTesting(mServer.base());
+        QDir(databases::windowDatabases::defaultVersionsFolder()).removeRecursively();
+        core::ServerAddress::setBaseForTesting(mServer.base());
         mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200,
                          "<Applications><Application AppName=\"Cendrivox Documentation Viewer\">"
                          "<CurrentBuildVersion>32</CurrentBuildVersion></Application></Applications>");
@@ -66,24 +66,24 @@ private slots:
     void init() {
         // The later case starts from the database the first one downloads; run alone, the
         // database is put in place and the program opened here.
-        if (App::instance()->databaseWindow() ||
+        if (core::App::instance()->databaseWindow() ||
             QByteArray(QTest::currentTestFunction()) == "downloadsAndOpensAMissingDatabase") {
             return;
         }
-        const QDir folder(windowDatabases::defaultVersionsFolder());
+        const QDir folder(databases::windowDatabases::defaultVersionsFolder());
         QVERIFY(folder.mkpath(QStringLiteral(".")));
         QFile file(folder.filePath(QStringLiteral("charts-1.sqlite")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(documentationDatabase()) > 0);
         file.close();
-        App::instance()->Event_Opening();
-        QVERIFY(App::instance()->databaseWindow());
+        core::App::instance()->Event_Opening();
+        QVERIFY(core::App::instance()->databaseWindow());
     }
 
     void downloadsAndOpensAMissingDatabase() {
         cvxtest::MessageBoxCatcher boxes;
-        App::instance()->Event_Opening();
-        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        core::App::instance()->Event_Opening();
+        auto *manager = qobject_cast<databases::windowDatabases *>(core::App::instance()->databaseWindow());
         QVERIFY(manager);
         QVERIFY(QTest::qWaitForWindowExposed(manager));
         platform::RowList *list = manager->versionList();
@@ -95,8 +95,8 @@ private slots:
                 [&] { sawProgress = sawProgress || manager->versionModel().isDownloading(0); });
         probe.start(5);
         QTest::mouseClick(manager->continueButton(), Qt::LeftButton);
-        const QString expected =
-            QDir(windowDatabases::defaultVersionsFolder()).filePath(QStringLiteral("charts-1.sqlite"));
+        const QString expected = QDir(databases::windowDatabases::defaultVersionsFolder())
+                                     .filePath(QStringLiteral("charts-1.sqlite"));
         browser::windowMain *browserWindow = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((browserWindow = browserWindowOn(expected)) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(browserWindow->listCategories()->rowCount() == 3, 10000);
@@ -115,13 +115,13 @@ private slots:
 
     void quitDeletesTheOpenBrowserWindowsFirst() {
         // The database is offline now, so Continue opens it at once.
-        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        auto *manager = qobject_cast<databases::windowDatabases *>(core::App::instance()->databaseWindow());
         QVERIFY(manager);
         platform::RowList *list = manager->versionList();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
         QTest::mouseClick(manager->continueButton(), Qt::LeftButton);
-        const QString path =
-            QDir(windowDatabases::defaultVersionsFolder()).filePath(QStringLiteral("charts-1.sqlite"));
+        const QString path = QDir(databases::windowDatabases::defaultVersionsFolder())
+                                 .filePath(QStringLiteral("charts-1.sqlite"));
         QPointer<browser::windowMain> browserWindow;
         QTRY_VERIFY_WITH_TIMEOUT(!(browserWindow = browserWindowOn(path)).isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(browserWindow->listCategories()->rowCount() == 3, 10000);
@@ -129,9 +129,9 @@ private slots:
         static QStringList warnings;
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
-        QTimer::singleShot(0, [] { MainMenuBar::instance().trigger(QStringLiteral("FileQuit")); });
+        QTimer::singleShot(0, [] { core::MainMenuBar::instance().trigger(QStringLiteral("FileQuit")); });
         QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
-        const int code = App::instance()->run();
+        const int code = core::App::instance()->run();
         qInstallMessageHandler(previous);
         QCOMPARE(code, 0);
         QVERIFY(browserWindow.isNull());
@@ -142,7 +142,7 @@ private slots:
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    App app(argc, argv, programServices());
+    core::App app(argc, argv, app::programServices());
     EndToEndTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -55,17 +55,17 @@ class StartupTest : public QObject {
 
 private slots:
     void initTestCase() {
-        ServerAddress::setBaseForTesting(mServer.base());
+        core::ServerAddress::setBaseForTesting(mServer.base());
         mServer.setRoute(QStringLiteral("/updater/docsviewer/databases/releases.json"), 200, "[]");
     }
 
     void init() {
         // The later cases work on the manager the first one opens; run alone, they open it here.
-        if (!App::instance()->databaseWindow() &&
+        if (!core::App::instance()->databaseWindow() &&
             QByteArray(QTest::currentTestFunction()) != "newerBuildShowsTheUpdateWindowBeforeTheManager") {
             mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(32));
-            App::instance()->Event_Opening();
-            QVERIFY(App::instance()->databaseWindow());
+            core::App::instance()->Event_Opening();
+            QVERIFY(core::App::instance()->databaseWindow());
         }
     }
 
@@ -73,11 +73,12 @@ private slots:
         mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(33));
         bool updateWindowFirst = false;
         cvxtest::whenModalAppears([&](QWidget *w) {
-            updateWindowFirst = qobject_cast<UpdaterWindow *>(w) && !App::instance()->databaseWindow();
+            updateWindowFirst =
+                qobject_cast<updater::UpdaterWindow *>(w) && !core::App::instance()->databaseWindow();
         });
-        App::instance()->Event_Opening();
+        core::App::instance()->Event_Opening();
         QVERIFY(updateWindowFirst);
-        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        auto *manager = qobject_cast<databases::windowDatabases *>(core::App::instance()->databaseWindow());
         QVERIFY(manager);
         QVERIFY(manager->isVisible());
     }
@@ -85,23 +86,23 @@ private slots:
     void currentBuildStartsSilentlyIntoTheManager() {
         mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), 200, updateList(32));
         cvxtest::MessageBoxCatcher boxes;
-        QWidget *manager = App::instance()->databaseWindow();
+        QWidget *manager = core::App::instance()->databaseWindow();
         manager->close();
-        App::instance()->Event_Opening();
+        core::App::instance()->Event_Opening();
         QTest::qWait(50);
         QVERIFY(boxes.texts.isEmpty());
-        QCOMPARE(App::instance()->databaseWindow(), manager);
+        QCOMPARE(core::App::instance()->databaseWindow(), manager);
         QVERIFY(QTest::qWaitForWindowExposed(manager));
         QCOMPARE(manager->windowTitle(), QStringLiteral("Cendrivox Documentation Viewer"));
         QTRY_COMPARE(systemTitle(manager), QStringLiteral("Cendrivox Documentation Viewer"));
-        QVERIFY(QFileInfo::exists(App::instance()->settings()->databaseFile()));
+        QVERIFY(QFileInfo::exists(core::App::instance()->settings()->databaseFile()));
         auto *bar = manager->findChild<QMenuBar *>();
         QVERIFY(bar);
         QCOMPARE(bar->actions().first()->text(), QStringLiteral("About..."));
     }
 
     void aboutOpensFromTheManagersMenuBar() {
-        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        auto *manager = qobject_cast<databases::windowDatabases *>(core::App::instance()->databaseWindow());
         QAction *about = manager->findChild<QMenuBar *>()->actions().first();
         QString title;
         QString shownTitle;
@@ -119,11 +120,11 @@ private slots:
         silent.silent = true;
         mServer.setRoute(QStringLiteral("/updater/docsviewer/applications.xml"), silent);
         cvxtest::MessageBoxCatcher boxes;
-        QWidget *manager = App::instance()->databaseWindow();
+        QWidget *manager = core::App::instance()->databaseWindow();
         manager->close();
         QElapsedTimer clock;
         clock.start();
-        App::instance()->Event_Opening();
+        core::App::instance()->Event_Opening();
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= 4500 && waited < 7000, qPrintable(QString::number(waited)));
         QVERIFY(manager->isVisible());
@@ -150,21 +151,21 @@ private slots:
         const QString checkPath = QStringLiteral("/updater/docsviewer/applications.xml");
         const QString listingPath = QStringLiteral("/updater/docsviewer/databases/releases.json");
         const auto restore = qScopeGuard([this, listingPath] {
-            ServerAddress::setBaseForTesting(mServer.base());
+            core::ServerAddress::setBaseForTesting(mServer.base());
             mServer.setRoute(listingPath, 200, "[]");
-            App::instance()->setServices(programServices());
+            core::App::instance()->setServices(app::programServices());
         });
         // A folder of its own, which outlives the test with the manager: other test programs may
         // run at the same time on the default one.
         QDir(mVersions.path()).removeRecursively();
-        App::Services services = programServices();
+        core::App::Services services = app::programServices();
         services.createDatabaseWindow = [create = services.createDatabaseWindow, path = mVersions.path()] {
             QWidget *window = create();
-            qobject_cast<windowDatabases *>(window)->setVersionsFolder(path);
+            qobject_cast<databases::windowDatabases *>(window)->setVersionsFolder(path);
             return window;
         };
-        App::instance()->setServices(services);
-        const VersionsFolder folder(mVersions.path());
+        core::App::instance()->setServices(services);
+        const databases::VersionsFolder folder(mVersions.path());
         QVERIFY(folder.ensureExists());
         QFile cache(folder.cachePath());
         QVERIFY(cache.open(QIODevice::WriteOnly));
@@ -192,15 +193,15 @@ private slots:
                 cvxtest::LocalHttpServer closed;
                 base = closed.base();
             }
-            ServerAddress::setBaseForTesting(base);
+            core::ServerAddress::setBaseForTesting(base);
         }
         cvxtest::MessageBoxCatcher boxes;
-        delete App::instance()->databaseWindow(); // a new manager lists afresh
+        delete core::App::instance()->databaseWindow(); // a new manager lists afresh
         QElapsedTimer clock;
         clock.start();
-        App::instance()->Event_Opening();
+        core::App::instance()->Event_Opening();
         const qint64 waited = clock.elapsed();
-        auto *manager = qobject_cast<windowDatabases *>(App::instance()->databaseWindow());
+        auto *manager = qobject_cast<databases::windowDatabases *>(core::App::instance()->databaseWindow());
         QVERIFY(manager);
         QVERIFY(manager->isVisible());
         QVERIFY2(waited < 6000, qPrintable(QString::number(waited)));
@@ -214,7 +215,7 @@ private slots:
 
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
-    App app(argc, argv, programServices());
+    core::App app(argc, argv, app::programServices());
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
 }

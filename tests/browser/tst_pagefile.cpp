@@ -29,7 +29,7 @@ QByteArray contentOf(const QString &path) {
 
 void TestPageFile::pageFolderIsInsidePrivateFolder() {
     const QString folder = PageFile::pageFolder();
-    QCOMPARE(folder, QDir(platform::privateTempFolder()).filePath(AppIdentity::pageIdentifier()));
+    QCOMPARE(folder, QDir(platform::privateTempFolder()).filePath(core::AppIdentity::pageIdentifier()));
     QVERIFY(QFileInfo(folder).isDir());
 }
 

@@ -89,7 +89,7 @@ class TestWindowMain : public QObject {
 
     QTemporaryDir dir;
     QString standardPath;
-    std::unique_ptr<SettingsKit> store;
+    std::unique_ptr<core::SettingsKit> store;
     QPointer<windowMain> window;
 
     // Shows a new window and waits until its start-up, its first showing included, is over.
@@ -141,8 +141,9 @@ private slots:
         QVERIFY(dir.isValid());
         standardPath = dir.filePath(QStringLiteral("standard.2024r1.sqlite"));
         cvxtest::writeStandardDocDatabase(standardPath);
-        store = std::make_unique<SettingsKit>(QStringLiteral("com.example.browsertest"), QString(), QString(),
-                                              dir.filePath(QStringLiteral("settings.sqlite")));
+        store =
+            std::make_unique<core::SettingsKit>(QStringLiteral("com.example.browsertest"), QString(),
+                                                QString(), dir.filePath(QStringLiteral("settings.sqlite")));
         windowMain::setSettingsStoreForTesting(store.get());
         platform::DarkMode::setOverride(false);
     }
@@ -955,9 +956,9 @@ private slots:
     void anUnreadableSettingsStore() {
         window->close();
         QTRY_VERIFY(!window);
-        auto broken =
-            std::make_unique<SettingsKit>(QStringLiteral("com.example.browsertest"), QString(), QString(),
-                                          dir.filePath(QStringLiteral("broken-settings.sqlite")));
+        auto broken = std::make_unique<core::SettingsKit>(
+            QStringLiteral("com.example.browsertest"), QString(), QString(),
+            dir.filePath(QStringLiteral("broken-settings.sqlite")));
         broken->Delete();
         windowMain::setSettingsStoreForTesting(broken.get());
         browser::BrowserSettings::resetWriteFailureReportForTesting();

@@ -63,7 +63,7 @@ class TestWindowSearch : public QObject {
 
     QTemporaryDir dir;
     QString databasePath;
-    std::unique_ptr<SettingsKit> store;
+    std::unique_ptr<core::SettingsKit> store;
     QPointer<windowMain> window;
 
     HomeSearch *box() const { return window->HomeSearch1(); }
@@ -101,8 +101,9 @@ private slots:
         QVERIFY(dir.isValid());
         databasePath = dir.filePath(QStringLiteral("search.2024r1.sqlite"));
         cvxtest::writeSearchDocDatabase(databasePath);
-        store = std::make_unique<SettingsKit>(QStringLiteral("com.example.searchtest"), QString(), QString(),
-                                              dir.filePath(QStringLiteral("settings.sqlite")));
+        store =
+            std::make_unique<core::SettingsKit>(QStringLiteral("com.example.searchtest"), QString(),
+                                                QString(), dir.filePath(QStringLiteral("settings.sqlite")));
         windowMain::setSettingsStoreForTesting(store.get());
         platform::DarkMode::setOverride(false);
     }

@@ -47,7 +47,7 @@ class MorvantaBadgeTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QWidget> window;
-    MorvantaBadge *badge = nullptr;
+    controls::MorvantaBadge *badge = nullptr;
 
     QImage picture() { return badge->grab().toImage(); }
 
@@ -55,7 +55,7 @@ private slots:
     void init() {
         window = std::make_unique<QWidget>();
         window->resize(400, 200);
-        badge = new MorvantaBadge(window.get());
+        badge = new controls::MorvantaBadge(window.get());
         badge->setGeometry(50, 50, 154, 32);
         badge->setBackgroundColor(QColor(0xDDDDDD));
         badge->setTextColor(QColor(Qt::white));
@@ -69,7 +69,7 @@ private slots:
     }
 
     void newBadgeDefaults() {
-        MorvantaBadge fresh;
+        controls::MorvantaBadge fresh;
         QCOMPARE(fresh.Text(), QStringLiteral("Untitled"));
         QCOMPARE(fresh.BorderRadius(), 8);
         QCOMPARE(fresh.TextPadding(), 0);
@@ -89,8 +89,10 @@ private slots:
         QFETCH(bool, enabled);
         badge->setEnabled(enabled);
         const QImage image = picture();
-        const QColor background = enabled ? QColor(0xDDDDDD) : MorvantaColors::Darken(QColor(0xDDDDDD), 75);
-        const QColor text = enabled ? QColor(Qt::white) : MorvantaColors::Darken(QColor(Qt::white), 75);
+        const QColor background =
+            enabled ? QColor(0xDDDDDD) : controls::MorvantaColors::Darken(QColor(0xDDDDDD), 75);
+        const QColor text =
+            enabled ? QColor(Qt::white) : controls::MorvantaColors::Darken(QColor(Qt::white), 75);
         QCOMPARE(image.pixelColor(77, 1).rgb(), background.rgb());
         QCOMPARE(image.pixelColor(2, 16).rgb(), background.rgb());
         QVERIFY(countPixels(image, text) > 20);
@@ -111,13 +113,13 @@ private slots:
     }
 
     void clickRaisesPressedOnce() {
-        QSignalSpy pressed(badge, &MorvantaBadge::Pressed);
+        QSignalSpy pressed(badge, &controls::MorvantaBadge::Pressed);
         QTest::mouseClick(badge, Qt::LeftButton, {}, {20, 10});
         QCOMPARE(pressed.count(), 1);
     }
 
     void releaseOutsideStillPresses() {
-        QSignalSpy pressed(badge, &MorvantaBadge::Pressed);
+        QSignalSpy pressed(badge, &controls::MorvantaBadge::Pressed);
         QTest::mousePress(badge, Qt::LeftButton, {}, {20, 10});
         QTest::mouseMove(badge, {300, 100});
         QTest::mouseRelease(badge, Qt::LeftButton, {}, {300, 100});
@@ -125,7 +127,7 @@ private slots:
     }
 
     void pressedOnlyWhenStillEnabledAtRelease() {
-        QSignalSpy pressed(badge, &MorvantaBadge::Pressed);
+        QSignalSpy pressed(badge, &controls::MorvantaBadge::Pressed);
         QTest::mousePress(badge, Qt::LeftButton, {}, {20, 10});
         badge->setEnabled(false);
         QTest::mouseRelease(badge, Qt::LeftButton, {}, {20, 10});
@@ -136,10 +138,10 @@ private slots:
     }
 
     void disabledBadgeRaisesNothing() {
-        QSignalSpy pressed(badge, &MorvantaBadge::Pressed);
-        QSignalSpy doublePressed(badge, &MorvantaBadge::DoublePressed);
-        QSignalSpy entered(badge, &MorvantaBadge::MouseEnter);
-        QSignalSpy left(badge, &MorvantaBadge::MouseExit);
+        QSignalSpy pressed(badge, &controls::MorvantaBadge::Pressed);
+        QSignalSpy doublePressed(badge, &controls::MorvantaBadge::DoublePressed);
+        QSignalSpy entered(badge, &controls::MorvantaBadge::MouseEnter);
+        QSignalSpy left(badge, &controls::MorvantaBadge::MouseExit);
         badge->setEnabled(false);
         // Sent straight to the badge, past the window system's routing.
         sendEnter(badge);
@@ -155,8 +157,8 @@ private slots:
     }
 
     void doubleClickSequence() {
-        QSignalSpy pressed(badge, &MorvantaBadge::Pressed);
-        QSignalSpy doublePressed(badge, &MorvantaBadge::DoublePressed);
+        QSignalSpy pressed(badge, &controls::MorvantaBadge::Pressed);
+        QSignalSpy doublePressed(badge, &controls::MorvantaBadge::DoublePressed);
         // What the window system delivers: press, release, double click, release.
         QTest::mouseClick(badge, Qt::LeftButton, {}, {20, 10});
         QTest::mouseDClick(badge, Qt::LeftButton, {}, {20, 10});
@@ -166,8 +168,8 @@ private slots:
     }
 
     void enterAndExit() {
-        QSignalSpy entered(badge, &MorvantaBadge::MouseEnter);
-        QSignalSpy left(badge, &MorvantaBadge::MouseExit);
+        QSignalSpy entered(badge, &controls::MorvantaBadge::MouseEnter);
+        QSignalSpy left(badge, &controls::MorvantaBadge::MouseExit);
         sendEnter(badge);
         QCOMPARE(entered.count(), 1);
         QCOMPARE(left.count(), 0);
@@ -182,7 +184,7 @@ private slots:
         sendLeave(badge); // ignored while disabled
         badge->setEnabled(true);
         // Still hovering: the outline (darkened by 45) is drawn along the edge.
-        const QColor outline = MorvantaColors::Darken(QColor(0xDDDDDD), 45);
+        const QColor outline = controls::MorvantaColors::Darken(QColor(0xDDDDDD), 45);
         QCOMPARE(picture().pixelColor(77, 0).rgb(), outline.rgb());
         sendLeave(badge);
         QCOMPARE(picture().pixelColor(77, 0).rgb(), QColor(0xDDDDDD).rgb());
@@ -194,9 +196,9 @@ private slots:
         QTest::addColumn<QColor>("expected");
         QTest::newRow("flat") << false << QColor(0xDDDDDD) << QColor(0xDDDDDD);
         QTest::newRow("light button darkens")
-            << true << QColor(0xDDDDDD) << MorvantaColors::Darken(QColor(0xDDDDDD), 45);
+            << true << QColor(0xDDDDDD) << controls::MorvantaColors::Darken(QColor(0xDDDDDD), 45);
         QTest::newRow("dark button lightens")
-            << true << QColor(0x333333) << MorvantaColors::Lighten(QColor(0x333333), 45);
+            << true << QColor(0x333333) << controls::MorvantaColors::Lighten(QColor(0x333333), 45);
     }
     void pressedShadingOnlyForButtons() {
         QFETCH(bool, isButton);
@@ -263,7 +265,7 @@ private slots:
     }
 
     void aHugeBadgeStopsAtAThousand() {
-        MorvantaBadge huge;
+        controls::MorvantaBadge huge;
         huge.setBackgroundColor(QColor(Qt::black));
         huge.setTextColor(QColor(Qt::white));
         huge.setText(QString());
@@ -309,7 +311,7 @@ private slots:
     void paintingWithoutColoursReportsOncePerBadge() {
         QStringList kinds;
         platform::setUnhandledErrorHandler([&](const platform::RuntimeException &e) { kinds << e.kind(); });
-        MorvantaBadge bare;
+        controls::MorvantaBadge bare;
         bare.resize(50, 20);
         bare.grab();
         QVERIFY(kinds.isEmpty()); // reported after the paint, not inside it
@@ -329,7 +331,7 @@ private slots:
         bare.grab();
         QTRY_COMPARE(messages, QStringList{QStringLiteral("The badge has no TextColor.")});
         // Another badge has its own report.
-        MorvantaBadge other;
+        controls::MorvantaBadge other;
         other.resize(50, 20);
         other.grab();
         QTRY_COMPARE(messages.size(), 2);
@@ -340,10 +342,10 @@ private slots:
     void openingIsRaisedOnceWhenFirstShown() {
         auto shownLater = std::make_unique<QWidget>();
         shownLater->resize(200, 100);
-        auto *late = new MorvantaBadge(shownLater.get());
+        auto *late = new controls::MorvantaBadge(shownLater.get());
         late->setBackgroundColor(QColor(Qt::black));
         late->setTextColor(QColor(Qt::white));
-        QSignalSpy opening(late, &MorvantaBadge::Opening);
+        QSignalSpy opening(late, &controls::MorvantaBadge::Opening);
         QCoreApplication::processEvents();
         QCOMPARE(opening.count(), 0);
         shownLater->show();
@@ -357,8 +359,8 @@ private slots:
         QCOMPARE(opening.count(), 1);
 
         // A badge added to a window already on screen opens when it is shown.
-        auto *added = new MorvantaBadge(window.get());
-        QSignalSpy addedOpening(added, &MorvantaBadge::Opening);
+        auto *added = new controls::MorvantaBadge(window.get());
+        QSignalSpy addedOpening(added, &controls::MorvantaBadge::Opening);
         added->show();
         QCOMPARE(addedOpening.count(), 1);
     }

@@ -34,10 +34,10 @@ private slots:
         QFETCH(Color, color);
         QFETCH(double, brightness);
         QFETCH(bool, dark);
-        QCOMPARE(MorvantaColors::GetBrightness(color), brightness);
-        QCOMPARE(MorvantaColors::GetBrightness(color.toQColor()), brightness);
-        QCOMPARE(MorvantaColors::IsDark(color), dark);
-        QCOMPARE(MorvantaColors::IsDark(color.toQColor()), dark);
+        QCOMPARE(controls::MorvantaColors::GetBrightness(color), brightness);
+        QCOMPARE(controls::MorvantaColors::GetBrightness(color.toQColor()), brightness);
+        QCOMPARE(controls::MorvantaColors::IsDark(color), dark);
+        QCOMPARE(controls::MorvantaColors::IsDark(color.toQColor()), dark);
     }
 
     void shades_data() {
@@ -69,10 +69,10 @@ private slots:
         QFETCH(double, amount);
         QFETCH(bool, lighten);
         QFETCH(Color, expected);
-        const Color viaColor =
-            lighten ? MorvantaColors::Lighten(color, amount) : MorvantaColors::Darken(color, amount);
-        const QColor viaQColor = lighten ? MorvantaColors::Lighten(color.toQColor(), amount)
-                                         : MorvantaColors::Darken(color.toQColor(), amount);
+        const Color viaColor = lighten ? controls::MorvantaColors::Lighten(color, amount)
+                                       : controls::MorvantaColors::Darken(color, amount);
+        const QColor viaQColor = lighten ? controls::MorvantaColors::Lighten(color.toQColor(), amount)
+                                         : controls::MorvantaColors::Darken(color.toQColor(), amount);
         QCOMPARE(viaColor.toText(), expected.toText());
         QCOMPARE(Color::fromQColor(viaQColor).toText(), expected.toText());
     }
@@ -80,14 +80,14 @@ private slots:
     void shadesKeepHueAndSaturation() {
         const Color accent = Color::rgb(0x2596BE);
         const QColor before = hsvOf(accent);
-        const QColor after = hsvOf(MorvantaColors::Lighten(accent, 25));
+        const QColor after = hsvOf(controls::MorvantaColors::Lighten(accent, 25));
         QVERIFY(qAbs(after.hsvHueF() - before.hsvHueF()) < 0.01);
         QVERIFY(qAbs(after.hsvSaturationF() - before.hsvSaturationF()) < 0.01);
         QVERIFY(qAbs(before.valueF() - 0.745) < 0.001);
         QVERIFY(qAbs(after.valueF() - 0.995) < 0.005);
     }
 
-    void reducedMotionIsOff() { QVERIFY(!MorvantaColors::MacOS::IsReducedMotion()); }
+    void reducedMotionIsOff() { QVERIFY(!controls::MorvantaColors::MacOS::IsReducedMotion()); }
 };
 
 CVX_TEST_MAIN(MorvantaColorsTest)

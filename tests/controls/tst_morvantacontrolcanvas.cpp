@@ -16,7 +16,7 @@ QString at(QPointF p) {
 }
 
 // Records every gesture the canvas raises, in order, and answers Down and Up as told.
-class RecordingCanvas : public MorvantaControlCanvas {
+class RecordingCanvas : public controls::MorvantaControlCanvas {
 public:
     QStringList log;
     bool claimDown = false;
@@ -302,12 +302,12 @@ private slots:
     }
 
     void aPlainCanvasRaisesSignals() {
-        MorvantaControlCanvas plain;
+        controls::MorvantaControlCanvas plain;
         plain.resize(50, 50);
-        QSignalSpy opening(&plain, &MorvantaControlCanvas::Opening);
-        QSignalSpy down(&plain, &MorvantaControlCanvas::PointerDown);
-        QSignalSpy up(&plain, &MorvantaControlCanvas::PointerUp);
-        QSignalSpy pressed(&plain, &MorvantaControlCanvas::PointerPress);
+        QSignalSpy opening(&plain, &controls::MorvantaControlCanvas::Opening);
+        QSignalSpy down(&plain, &controls::MorvantaControlCanvas::PointerDown);
+        QSignalSpy up(&plain, &controls::MorvantaControlCanvas::PointerUp);
+        QSignalSpy pressed(&plain, &controls::MorvantaControlCanvas::PointerPress);
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));
         QCOMPARE(opening.count(), 1);
@@ -328,13 +328,13 @@ private slots:
             g.drawEllipse(QRectF(0, 0, 40, 40));
         }
         circle.setDevicePixelRatio(2);
-        const QImage red = MorvantaControlCanvas::ColorizeImage(circle, QColor(0xDC3545));
+        const QImage red = controls::MorvantaControlCanvas::ColorizeImage(circle, QColor(0xDC3545));
         QCOMPARE(red.size(), circle.size());
         QCOMPARE(red.devicePixelRatio(), 2.0);
         QCOMPARE(red.pixelColor(20, 20), QColor(0xDC3545));
         QCOMPARE(red.pixelColor(1, 1).alpha(), 0);
         QCOMPARE(red.pixelColor(39, 0).alpha(), 0);
-        QVERIFY(MorvantaControlCanvas::ColorizeImage(QImage(), Qt::red).isNull());
+        QVERIFY(controls::MorvantaControlCanvas::ColorizeImage(QImage(), Qt::red).isNull());
     }
 
     void gradientRunsFromStartToEnd_data() {
@@ -348,8 +348,8 @@ private slots:
         picture.fill(Qt::transparent);
         {
             QPainter g(&picture);
-            MorvantaControlCanvas::DrawGradient(g, picture.size(), QColor(0, 0, 0), QColor(0, 0, 255),
-                                                vertical);
+            controls::MorvantaControlCanvas::DrawGradient(g, picture.size(), QColor(0, 0, 0),
+                                                          QColor(0, 0, 255), vertical);
         }
         const QPoint first(0, 0);
         const QPoint last = vertical ? QPoint(0, 59) : QPoint(99, 0);
@@ -361,8 +361,8 @@ private slots:
     }
 
     void bitmapForCachingMatchesTheWindow() {
-        QVERIFY(MorvantaControlCanvas::BitmapForCaching(10, 10, {}, nullptr).isNull());
-        const QImage picture = MorvantaControlCanvas::BitmapForCaching(24.9, 16.2, {}, canvas);
+        QVERIFY(controls::MorvantaControlCanvas::BitmapForCaching(10, 10, {}, nullptr).isNull());
+        const QImage picture = controls::MorvantaControlCanvas::BitmapForCaching(24.9, 16.2, {}, canvas);
         const qreal scale = window->devicePixelRatioF();
         QCOMPARE(picture.devicePixelRatio(), scale);
         QCOMPARE(picture.size(), QSize(qRound(24 * scale), qRound(16 * scale)));

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-using MI = MorvantaMaterialIcons;
+using MI = controls::MorvantaMaterialIcons;
 
 namespace {
 
@@ -66,12 +66,12 @@ class MorvantaMaterialIconsButtonTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QWidget> window;
-    MorvantaMaterialIconsButton *button = nullptr;
+    controls::MorvantaMaterialIconsButton *button = nullptr;
 
     void makeWindow(bool showIt = true) {
         window = std::make_unique<QWidget>();
         window->resize(200, 100);
-        button = new MorvantaMaterialIconsButton(window.get());
+        button = new controls::MorvantaMaterialIconsButton(window.get());
         button->setObjectName(QStringLiteral("buttonSettings"));
         button->setGeometry(20, 20, 24, 24);
         if (showIt) {
@@ -89,13 +89,13 @@ private slots:
         // Every case after the first icon one finds the rasteriser started, also when it runs alone.
         const QByteArray name = QTest::currentTestFunction();
         if (name != "newButtonDefaults" && name != "iconAppearsOnceTheRasteriserIsReady") {
-            MorvantaSVG::Initialize();
+            controls::MorvantaSVG::Initialize();
         }
     }
     void cleanup() { window.reset(); }
 
     void newButtonDefaults() {
-        MorvantaMaterialIconsButton fresh;
+        controls::MorvantaMaterialIconsButton fresh;
         QVERIFY(!fresh.BackgroundColor() && !fresh.BackgroundColorHover());
         QCOMPARE(fresh.BorderRadius(), 0);
         QCOMPARE(fresh.Padding(), 0);
@@ -108,14 +108,14 @@ private slots:
 
     // Runs first among the icon tests: the rasteriser is not ready before this.
     void iconAppearsOnceTheRasteriserIsReady() {
-        QVERIFY(!MorvantaSVG::IsInitialized());
+        QVERIFY(!controls::MorvantaSVG::IsInitialized());
         makeWindow();
         button->setBackgroundColor(kAccent);
         button->setPadding(8);
         button->setIconName(QStringLiteral("square"));
         // Not ready yet: the whole tile.
         QCOMPARE(picture(button).pixelColor(12, 12), kAccent);
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), 60000);
         // The 16 x 16 point icon at (4, 4) is cut out of the tile.
         QTRY_COMPARE_WITH_TIMEOUT(picture(button).pixelColor(12, 12).alpha(), 0, 15000);
         const QImage image = picture(button);
@@ -128,7 +128,7 @@ private slots:
     }
 
     void iconFollowsPaddingAndSize() {
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), 60000);
         makeWindow();
         button->setIconName(QStringLiteral("square"));
         button->setPadding(16);
@@ -147,12 +147,12 @@ private slots:
     }
     void destroyedWhileItsRenderWaits() {
         QFETCH(bool, pageBusy);
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsAvailable(), 60000);
         makeWindow();
         if (pageBusy) {
             keepRasteriserBusy();
         }
-        QPointer<MorvantaMaterialIconsButton> watched = button;
+        QPointer<controls::MorvantaMaterialIconsButton> watched = button;
         // A timer that runs inside the rendering's wait takes the window, and the button, away.
         QTimer::singleShot(0, this, [this] { window.reset(); });
         button->setIconName(QStringLiteral("square"));
@@ -160,16 +160,16 @@ private slots:
         button = nullptr;
         if (pageBusy) {
             QTRY_VERIFY_WITH_TIMEOUT(
-                !MorvantaSVG::Render(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                                                    "viewBox=\"0 0 1 1\"/>"),
-                                     1, 1)
+                !controls::MorvantaSVG::Render(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                              "viewBox=\"0 0 1 1\"/>"),
+                                               1, 1)
                      .isNull(),
                 10000);
         }
     }
 
     void iconComesBackAfterTheRasteriserRestarts() {
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsAvailable(), 60000);
         makeWindow();
         button->setBackgroundColor(kAccent);
         button->setPadding(8);
@@ -189,7 +189,7 @@ private slots:
         // And one rendering asked for while the page restarts comes once it is back.
         const qint64 second = rasteriserPage()->renderProcessPid();
         ::kill(pid_t(second), SIGKILL);
-        QTRY_VERIFY(!MorvantaSVG::IsAvailable());
+        QTRY_VERIFY(!controls::MorvantaSVG::IsAvailable());
         button->setPadding(16);
         QCOMPARE(picture(button).pixelColor(6, 6).alpha(), 0); // the last picture stays meanwhile
         const auto cutAtNewPadding = [this] {
@@ -200,13 +200,13 @@ private slots:
     }
 
     void emptyNameDrawsTheWholeTile() {
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), 60000);
         makeWindow();
         button->setIconName(QStringLiteral("square"));
         QTRY_COMPARE(picture(button).pixelColor(12, 12).alpha(), 0);
         button->setIconName(QString()); // does nothing: the icon last rendered stays
         QCOMPARE(picture(button).pixelColor(12, 12).alpha(), 0);
-        MorvantaMaterialIconsButton unnamed(window.get());
+        controls::MorvantaMaterialIconsButton unnamed(window.get());
         unnamed.setGeometry(60, 20, 24, 24);
         unnamed.show();
         QCOMPARE(picture(&unnamed).pixelColor(12, 12), QColor(Qt::white));
@@ -217,7 +217,7 @@ private slots:
         QTest::addColumn<bool>("setHover");
         QTest::addColumn<bool>("hovering");
         QTest::addColumn<QColor>("expected");
-        const QColor hover = MorvantaColors::Lighten(kAccent, 25);
+        const QColor hover = controls::MorvantaColors::Lighten(kAccent, 25);
         QTest::newRow("no colours") << false << false << false << QColor(Qt::white);
         QTest::newRow("no colours, hovering") << false << false << true << QColor(Qt::white);
         QTest::newRow("background") << true << false << false << kAccent;
@@ -236,7 +236,7 @@ private slots:
             button->setBackgroundColor(kAccent);
         }
         if (setHover) {
-            button->setBackgroundColorHover(MorvantaColors::Lighten(kAccent, 25));
+            button->setBackgroundColorHover(controls::MorvantaColors::Lighten(kAccent, 25));
         }
         if (hovering) {
             sendEnter(button);
@@ -288,7 +288,7 @@ private slots:
     void backingButtonIsMadeWhenOpening() {
         makeWindow(false);
         QPushButton *seenAtOpening = nullptr;
-        connect(button, &MorvantaMaterialIconsButton::Opening, this,
+        connect(button, &controls::MorvantaMaterialIconsButton::Opening, this,
                 [&] { seenAtOpening = button->BackingButton(); });
         showWindow();
         QPushButton *backing = button->BackingButton();
@@ -349,7 +349,7 @@ private slots:
             button->setCancel(isCancel);
         }
         button->setEnabled(enabled);
-        QSignalSpy pressed(button, &MorvantaMaterialIconsButton::Pressed);
+        QSignalSpy pressed(button, &controls::MorvantaMaterialIconsButton::Pressed);
         // With the focus in a text field, as in a form.
         window->activateWindow();
         field->setFocus();
@@ -364,10 +364,10 @@ private slots:
     void returnInADialogPressesOnce() {
         QDialog dialog;
         dialog.resize(200, 100);
-        auto *inDialog = new MorvantaMaterialIconsButton(&dialog);
+        auto *inDialog = new controls::MorvantaMaterialIconsButton(&dialog);
         inDialog->setGeometry(10, 10, 24, 24);
         inDialog->setDefault(true);
-        QSignalSpy pressed(inDialog, &MorvantaMaterialIconsButton::Pressed);
+        QSignalSpy pressed(inDialog, &controls::MorvantaMaterialIconsButton::Pressed);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -389,7 +389,7 @@ private slots:
         QFETCH(int, presses);
         platform::ManualClock clock;
         makeWindow();
-        QSignalSpy pressed(button, &MorvantaMaterialIconsButton::Pressed);
+        QSignalSpy pressed(button, &controls::MorvantaMaterialIconsButton::Pressed);
         const QPoint c(12, 12);
         QTest::mousePress(button, Qt::LeftButton, {}, c);
         if (gesture == QLatin1String("hold")) {
@@ -411,13 +411,13 @@ private slots:
 
     void closingTheWindowClosesTheBackingButton() {
         makeWindow();
-        QSignalSpy closing(button, &MorvantaMaterialIconsButton::Closing);
+        QSignalSpy closing(button, &controls::MorvantaMaterialIconsButton::Closing);
         QPointer<QPushButton> backing = button->BackingButton();
         window->close();
         QTRY_COMPARE(closing.count(), 1);
         QVERIFY(backing && !backing->isVisible());
         // Unhooked: pressing it no longer raises Pressed.
-        QSignalSpy pressed(button, &MorvantaMaterialIconsButton::Pressed);
+        QSignalSpy pressed(button, &controls::MorvantaMaterialIconsButton::Pressed);
         backing->click();
         QCOMPARE(pressed.count(), 0);
     }

@@ -4,7 +4,7 @@
 #include "controls/icons/morvantasvg.h"
 #include "controls/morvantamaterialiconsbutton.h"
 
-using MI = MorvantaMaterialIcons;
+using MI = controls::MorvantaMaterialIcons;
 
 namespace {
 
@@ -32,7 +32,7 @@ private slots:
         MI::UseTable(kTable);
         QWidget window;
         window.resize(100, 60);
-        auto *button = new MorvantaMaterialIconsButton(&window);
+        auto *button = new controls::MorvantaMaterialIconsButton(&window);
         button->setGeometry(10, 10, 24, 24);
         button->setBackgroundColor(QColor(0x2596BE));
         button->setPadding(8);
@@ -48,7 +48,7 @@ private slots:
             button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             return image;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(picture().pixelColor(24, 24).alpha(), 0, 15000);
         // The 16 x 16 point cut-out lies at (4, 4) points: pixels 8 to 39.
         const QImage image = picture();

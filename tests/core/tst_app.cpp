@@ -35,7 +35,7 @@ struct Log {
     int windowsCreated = 0;
 };
 
-class FakeChecker : public UpdateChecker {
+class FakeChecker : public core::UpdateChecker {
 public:
     explicit FakeChecker(Log &log) : mLog(log) {}
     void setDownloadLocation(const QString &folder) override { mLog.downloadLocation = folder; }
@@ -44,7 +44,7 @@ public:
     void CheckForNewVersion(bool silent) override {
         mLog.events << QStringLiteral("check silent=%1 settings=%2")
                            .arg(silent)
-                           .arg(App::instance()->settings() != nullptr);
+                           .arg(core::App::instance()->settings() != nullptr);
         if (mLog.duringCheck) {
             mLog.duringCheck();
         }
@@ -57,7 +57,7 @@ private:
 // A manager window stand-in that carries the program's menu bar.
 class FakeManager : public QMainWindow {
 public:
-    explicit FakeManager(Log &log) : mLog(log) { setMenuBar(MainMenuBar::instance().createFor(this)); }
+    explicit FakeManager(Log &log) : mLog(log) { setMenuBar(core::MainMenuBar::instance().createFor(this)); }
 
 protected:
     void showEvent(QShowEvent *event) override {
@@ -69,8 +69,9 @@ private:
     Log &mLog;
 };
 
-App::Services fakeServices(Log &log, const QString &identifier = QStringLiteral("com.example.apptest")) {
-    App::Services services;
+core::App::Services fakeServices(Log &log,
+                                 const QString &identifier = QStringLiteral("com.example.apptest")) {
+    core::App::Services services;
     services.applicationIdentifier = identifier;
     services.createDatabaseWindow = [&log] {
         ++log.windowsCreated;
@@ -92,7 +93,7 @@ App::Services fakeServices(Log &log, const QString &identifier = QStringLiteral(
 class AppTest : public QObject {
     Q_OBJECT
     Log mLog;
-    App *app() { return App::instance(); }
+    core::App *app() { return core::App::instance(); }
 
 private slots:
     void init() {
@@ -114,13 +115,14 @@ private slots:
     }
 
     void versionData() {
-        QCOMPARE(App::MajorVersion, 1);
-        QCOMPARE(App::MinorVersion, 0);
-        QCOMPARE(App::BugVersion, 17);
-        QCOMPARE(App::NonReleaseVersion, 32);
+        QCOMPARE(core::App::MajorVersion, 1);
+        QCOMPARE(core::App::MinorVersion, 0);
+        QCOMPARE(core::App::BugVersion, 17);
+        QCOMPARE(core::App::NonReleaseVersion, 32);
         QCOMPARE(app()->StageCode(), 3);
-        QCOMPARE(App::BuildDateTime().toUTC(), QDateTime(QDate(2025, 11, 9), QTime(23, 54, 8), Qt::UTC));
-        QCOMPARE(App::BuildDateTime().toOffsetFromUtc(6 * 60).date(), QDate(2025, 11, 10));
+        QCOMPARE(core::App::BuildDateTime().toUTC(),
+                 QDateTime(QDate(2025, 11, 9), QTime(23, 54, 8), Qt::UTC));
+        QCOMPARE(core::App::BuildDateTime().toOffsetFromUtc(6 * 60).date(), QDate(2025, 11, 10));
     }
 
     void openingRunsSettingsThenSilentCheckThenManager() {
@@ -133,7 +135,7 @@ private slots:
                               QStringLiteral("manager shown")}));
         QVERIFY(app()->databaseWindow()->isVisible());
         QCOMPARE(mLog.appName, QStringLiteral("Cendrivox Documentation Viewer"));
-        QCOMPARE(mLog.server, ServerAddress::base() + QStringLiteral("/updater/docsviewer"));
+        QCOMPARE(mLog.server, core::ServerAddress::base() + QStringLiteral("/updater/docsviewer"));
         QVERIFY(mLog.logoLoaded);
         QVERIFY(mLog.useActualFilename);
         QCOMPARE(mLog.downloadLocation,
@@ -152,7 +154,7 @@ private slots:
                  QDir(platform::applicationDataFolder()).filePath(QStringLiteral("com.example.apptest")));
         QCOMPARE(QFileInfo(app()->settings()->databaseFile()).absolutePath(), app()->applicationFolder());
 
-        App::Services own = fakeServices(mLog, QString());
+        core::App::Services own = fakeServices(mLog, QString());
         app()->setServices(own);
         QCOMPARE(app()->applicationIdentifier(), QStringLiteral("com.cendrivox.docsviewer"));
         QCOMPARE(
@@ -179,8 +181,8 @@ private slots:
         QVERIFY(manager);
         manager->close();
         QVERIFY(!manager->isVisible());
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
         QCOMPARE(app()->databaseWindow(), manager);
         QCOMPARE(mLog.windowsCreated, 0);
         QVERIFY(manager->isVisible());
@@ -192,7 +194,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(manager));
         manager->hide();
         QWidget other;
-        other.addAction(MainMenuBar::instance().action(QStringLiteral("FileNew")));
+        other.addAction(core::MainMenuBar::instance().action(QStringLiteral("FileNew")));
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
@@ -202,7 +204,7 @@ private slots:
 
     void menuBarLayout() {
         QWidget window;
-        QMenuBar *bar = MainMenuBar::instance().createFor(&window);
+        QMenuBar *bar = core::MainMenuBar::instance().createFor(&window);
         const QList<QAction *> top = bar->actions();
         QCOMPARE(top.size(), 5);
         QCOMPARE(top[0]->text(), QStringLiteral("About..."));
@@ -236,16 +238,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("EditSelectAll")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("EditSelectAll")));
         QCOMPARE(field->selectedText(), QStringLiteral("hello world"));
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("EditClear")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("EditClear")));
         QCOMPARE(field->text(), QString());
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("EditUndo")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("EditUndo")));
         QCOMPARE(field->text(), QStringLiteral("hello world"));
     }
 
     void menuUpdateRunsANonSilentCheck() {
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("MenuUpdate")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("MenuUpdate")));
         QCOMPARE(mLog.events, QStringList{QStringLiteral("check silent=0 settings=1")});
         // The user waits for an answer on purpose: the longer bound.
         QCOMPARE(mLog.timeouts, QList<int>{15000});
@@ -256,9 +258,9 @@ private slots:
         bool modal = false;
         cvxtest::whenModalAppears([&](QWidget *w) {
             title = w->windowTitle();
-            modal = qobject_cast<windowAbout *>(w) && w->isModal() && !w->parentWidget();
+            modal = qobject_cast<core::windowAbout *>(w) && w->isModal() && !w->parentWidget();
         });
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("MenuAbout")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("MenuAbout")));
         QCOMPARE(title, QStringLiteral("About Cendrivox Documentation"));
         QVERIFY(modal);
     }
@@ -308,7 +310,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, stack);
         QFETCH(QString, expected);
-        QCOMPARE(App::unhandledReportText(message, stack), expected);
+        QCOMPARE(core::App::unhandledReportText(message, stack), expected);
     }
 
     void unhandledErrorShowsOneBoxAndTheProgramRunsOn() {
@@ -340,7 +342,7 @@ private slots:
         // The check's modal window quits the program (the update window starting a package).
         mLog.duringCheck = [] {
             QDialog dialog;
-            QTimer::singleShot(20, [] { App::instance()->Quit(3); });
+            QTimer::singleShot(20, [] { core::App::instance()->Quit(3); });
             dialog.exec();
         };
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
@@ -349,17 +351,17 @@ private slots:
         QCOMPARE(mLog.events, QStringList{QStringLiteral("check silent=1 settings=1")});
         QVERIFY(!app()->databaseWindow());
         // Nothing opens the manager once quitting.
-        QVERIFY(MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("FileNew")));
         QVERIFY(!app()->databaseWindow());
         app()->resetQuittingForTesting();
     }
 
     void quitWhileTheManagerOpensShowsNoWindow() {
         // The manager's first-run message quits while the window is being made.
-        App::Services services = fakeServices(mLog);
+        core::App::Services services = fakeServices(mLog);
         auto create = services.createDatabaseWindow;
         services.createDatabaseWindow = [create] {
-            App::instance()->Quit(4);
+            core::App::instance()->Quit(4);
             return create();
         };
         app()->setServices(services);
@@ -377,7 +379,7 @@ private slots:
         QWidget *manager = app()->databaseWindow();
         manager->show();
         int exitCode = -1;
-        QTimer::singleShot(0, [&] { MainMenuBar::instance().trigger(QStringLiteral("FileQuit")); });
+        QTimer::singleShot(0, [&] { core::MainMenuBar::instance().trigger(QStringLiteral("FileQuit")); });
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
         exitCode = app()->exec();
         QCOMPARE(exitCode, 0);
@@ -391,7 +393,7 @@ private slots:
         browser->show();
         QPointer<QWidget> kept = new QWidget;
         kept->show();
-        QTimer::singleShot(0, [] { App::instance()->Quit(5); });
+        QTimer::singleShot(0, [] { core::App::instance()->Quit(5); });
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
         QCOMPARE(app()->run(), 5);
         QVERIFY(!browser);
@@ -404,7 +406,7 @@ private slots:
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
     Log unused;
-    App app(argc, argv, fakeServices(unused));
+    core::App app(argc, argv, fakeServices(unused));
     AppTest test;
     return QTest::qExec(&test, argc, argv);
 }

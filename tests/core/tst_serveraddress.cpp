@@ -11,13 +11,13 @@ class ServerAddressTest : public QObject {
 private slots:
     void initTestCase() {
         qunsetenv("CVX_UPDATE_SERVER");
-        compiled = ServerAddress::base();
+        compiled = core::ServerAddress::base();
         QVERIFY(compiled.startsWith(QLatin1String("https://")));
     }
 
     void cleanup() {
         qunsetenv("CVX_UPDATE_SERVER");
-        ServerAddress::setBaseForTesting({});
+        core::ServerAddress::setBaseForTesting({});
     }
 
     void environmentOverride_data() {
@@ -60,23 +60,23 @@ private slots:
                                                    "http to a loopback host, is accepted")));
             expected = compiled;
         }
-        QCOMPARE(ServerAddress::base(), expected);
-        QCOMPARE(ServerAddress::updatePath(), expected + QStringLiteral("/updater/docsviewer"));
+        QCOMPARE(core::ServerAddress::base(), expected);
+        QCOMPARE(core::ServerAddress::updatePath(), expected + QStringLiteral("/updater/docsviewer"));
     }
 
     void emptyEnvironmentGivesTheCompiledAddress() {
         qputenv("CVX_UPDATE_SERVER", "");
-        QCOMPARE(ServerAddress::base(), compiled);
+        QCOMPARE(core::ServerAddress::base(), compiled);
         qunsetenv("CVX_UPDATE_SERVER");
-        QCOMPARE(ServerAddress::base(), compiled);
+        QCOMPARE(core::ServerAddress::base(), compiled);
     }
 
     void testAddressWinsOverTheEnvironment() {
         qputenv("CVX_UPDATE_SERVER", "https://updates.example.org");
-        ServerAddress::setBaseForTesting(QStringLiteral("http://127.0.0.1:1234/"));
-        QCOMPARE(ServerAddress::base(), QStringLiteral("http://127.0.0.1:1234"));
-        ServerAddress::setBaseForTesting({});
-        QCOMPARE(ServerAddress::base(), QStringLiteral("https://updates.example.org"));
+        core::ServerAddress::setBaseForTesting(QStringLiteral("http://127.0.0.1:1234/"));
+        QCOMPARE(core::ServerAddress::base(), QStringLiteral("http://127.0.0.1:1234"));
+        core::ServerAddress::setBaseForTesting({});
+        QCOMPARE(core::ServerAddress::base(), QStringLiteral("https://updates.example.org"));
     }
 };
 

@@ -54,14 +54,17 @@ private slots:
     void init() { QDir(mDir.path()).removeRecursively(), QDir().mkpath(mDir.path()); }
 
     void identifierRules() {
-        QCOMPARE(messageOf<InvalidArgumentException>([] { SettingsKit(QStringLiteral("   "), {}, {}); }),
-                 QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
+        QCOMPARE(
+            messageOf<InvalidArgumentException>([] { core::SettingsKit(QStringLiteral("   "), {}, {}); }),
+            QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
         // A given file still needs an identifier, but creates no folder.
-        QCOMPARE(messageOf<InvalidArgumentException>([this] { SettingsKit(QString(), {}, {}, file()); }),
-                 QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
+        QCOMPARE(
+            messageOf<InvalidArgumentException>([this] { core::SettingsKit(QString(), {}, {}, file()); }),
+            QStringLiteral("No bundle identifier found in SettingsKit.Constructor"));
         const QString folder = QDir(applicationDataFolder()).filePath(QStringLiteral("com.example.given"));
         QDir(folder).removeRecursively();
-        SettingsKit given(QStringLiteral("com.example.given"), QStringLiteral("ignored.sqlite"), {}, file());
+        core::SettingsKit given(QStringLiteral("com.example.given"), QStringLiteral("ignored.sqlite"), {},
+                                file());
         QCOMPARE(given.databaseFile(), file());
         QVERIFY(QFileInfo::exists(file()));
         QVERIFY(!QFileInfo::exists(folder));
@@ -88,7 +91,7 @@ private slots:
         const QString expected = QDir(applicationDataFolder()).filePath(expectedRelative);
         QFile::remove(expected);
         {
-            SettingsKit store(identifier, fileName, {});
+            core::SettingsKit store(identifier, fileName, {});
             QCOMPARE(store.databaseFile(), expected);
             store.Value(QStringLiteral("k"), QStringLiteral("v"));
         }
@@ -98,7 +101,7 @@ private slots:
 
     void newFileGetsTableWalAndUserVersion() {
         {
-            SettingsKit store(QStringLiteral("id"), {}, {}, file());
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
             QCOMPARE(scalar(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         }
         QCOMPARE(scalar(file(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'keystore'"))
@@ -109,18 +112,18 @@ private slots:
 
     void existingFileIsReopenedAsItIs() {
         {
-            SettingsKit store(QStringLiteral("id"), {}, {}, file());
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
             store.Value(QStringLiteral("kept"), QStringLiteral("yes"));
         }
         scalar(file(), QStringLiteral("PRAGMA user_version = 7"));
-        SettingsKit again(QStringLiteral("id"), {}, {}, file());
+        core::SettingsKit again(QStringLiteral("id"), {}, {}, file());
         QCOMPARE(again.Lookup(QStringLiteral("kept"), {}).toString(), QStringLiteral("yes"));
         QCOMPARE(scalar(file(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
     }
 
     void fileWithoutKeystoreIsNotRepaired() {
         scalar(file(), QStringLiteral("CREATE TABLE other (x)"));
-        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
         QVERIFY(messageOf<DatabaseException>([&] {
                     store.Value(QStringLiteral("k"), 1);
                 }).contains(QStringLiteral("no such table")));
@@ -131,17 +134,17 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, SettingsKit(QStringLiteral("id"), {}, {}, file()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, core::SettingsKit(QStringLiteral("id"), {}, {}, file()));
     }
 
     void encryptionKeyIsRefusedNotIgnored() {
         QVERIFY_THROWS_EXCEPTION(DatabaseException,
-                                 SettingsKit(QStringLiteral("id"), {}, QStringLiteral("k"), file()));
+                                 core::SettingsKit(QStringLiteral("id"), {}, QStringLiteral("k"), file()));
         QVERIFY(!QFileInfo::exists(file()));
     }
 
     void readAndWrite() {
-        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
         QCOMPARE(store.Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")).toString(),
                  QStringLiteral("Auto"));
         QVERIFY(!store.HasKey(QStringLiteral("colorMode")));
@@ -173,7 +176,7 @@ private slots:
     }
 
     void keyPositions() {
-        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
         QCOMPARE(store.LastIndex(), -1);
         QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, store.KeyAt(0));
         for (const char *key : {"a", "b", "c"}) {
@@ -193,7 +196,7 @@ private slots:
     }
 
     void emptyKeysAreRefusedFirst() {
-        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
         store.Delete();
         QCOMPARE(messageOf<InvalidArgumentException>([&] { store.Value(QString(), 1); }),
                  QStringLiteral("Key cannot be empty in SettingsKit.Value"));
@@ -202,7 +205,7 @@ private slots:
     }
 
     void deletedStore() {
-        SettingsKit store(QStringLiteral("id"), {}, {}, file());
+        core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
         store.Value(QStringLiteral("k"), QStringLiteral("v"));
         store.Delete();
         QVERIFY(!QFileInfo::exists(file()));

@@ -14,7 +14,7 @@ class WindowAboutTest : public QObject {
     Q_OBJECT
     QList<QUrl> mOpened;
 
-    QLabel *label(windowAbout &w, const char *name) {
+    QLabel *label(core::windowAbout &w, const char *name) {
         return w.findChild<QLabel *>(QString::fromLatin1(name));
     }
 
@@ -25,7 +25,7 @@ private slots:
     }
 
     void textsAndLayout() {
-        windowAbout about;
+        core::windowAbout about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Cendrivox Documentation"));
         QCOMPARE(about.size(), QSize(496, 272));
         QCOMPARE(about.minimumSize(), about.maximumSize());
@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Version: 1.0.17"));
         QCOMPARE(lines[1], QStringLiteral("Build Date: ") +
-                               App::BuildDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+                               core::App::BuildDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(lines[2], QStringLiteral("Qt Version: ") + QString::fromLatin1(qVersion()));
         QCOMPARE(label(about, "Label1")->text(), QStringLiteral("Open Source Licenses"));
         QVERIFY(
@@ -48,7 +48,7 @@ private slots:
     }
 
     void linksReadTopToBottomAndOpenTheirLicences() {
-        windowAbout about;
+        core::windowAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         struct Expected {
@@ -57,9 +57,10 @@ private slots:
             int top;
             QUrl url;
         };
-        const Expected links[] = {{"linkBootstrap", "Bootstrap", 140, windowAbout::bootstrapLicense()},
-                                  {"linkBootstrap2", "Highlight.js", 172, windowAbout::highlightJsLicense()},
-                                  {"linkBootstrap1", "mark.js", 204, windowAbout::markJsLicense()}};
+        const Expected links[] = {
+            {"linkBootstrap", "Bootstrap", 140, core::windowAbout::bootstrapLicense()},
+            {"linkBootstrap2", "Highlight.js", 172, core::windowAbout::highlightJsLicense()},
+            {"linkBootstrap1", "mark.js", 204, core::windowAbout::markJsLicense()}};
         for (const Expected &e : links) {
             QLabel *link = label(about, e.name);
             QCOMPARE(link->text(), QString::fromLatin1(e.text));
@@ -69,12 +70,12 @@ private slots:
             QCOMPARE(mOpened.last(), e.url);
         }
         QTest::mouseClick(about.findChild<QWidget *>(QStringLiteral("canvasVQX")), Qt::LeftButton);
-        QCOMPARE(mOpened.last(), windowAbout::vendorSite());
+        QCOMPARE(mOpened.last(), core::windowAbout::vendorSite());
         QCOMPARE(mOpened.size(), 4);
     }
 
     void linkCursorFollowsThePointer() {
-        windowAbout about;
+        core::windowAbout about;
         QLabel *link = label(about, "linkBootstrap");
         link->setCursor(Qt::WaitCursor);
         cvxtest::sendEnter(link);
@@ -97,11 +98,11 @@ private slots:
         QFETCH(QSizeF, area);
         QFETCH(QSize, picture);
         QFETCH(QSizeF, expected);
-        QCOMPARE(windowAbout::coverSize(area, picture), expected);
+        QCOMPARE(core::windowAbout::coverSize(area, picture), expected);
     }
 
     void badgeCornersShowTheBackground() {
-        windowAbout about;
+        core::windowAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         const QImage shot = about.grab().toImage();
@@ -111,14 +112,14 @@ private slots:
         const QColor corner = at(329, 32);
         QVERIFY2(qAbs(corner.red() - outside.red()) < 12 && qAbs(corner.green() - outside.green()) < 12,
                  qPrintable(corner.name() + QLatin1Char(' ') + outside.name()));
-        const QColor middle = Pictures::vqx_long().pixelColor(4, 4);
+        const QColor middle = core::Pictures::vqx_long().pixelColor(4, 4);
         QCOMPARE(at(335, 80), middle);
     }
 
     void picturesAreCachedAndRetried() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.png"));
-        CachedPicture picture(path);
+        core::CachedPicture picture(path);
         QVERIFY(picture.get().isNull());
         QVERIFY(picture.get().isNull());
         QCOMPARE(picture.loadCount(), 2);
@@ -130,9 +131,9 @@ private slots:
         QVERIFY(!first.isNull());
         QCOMPARE(first.cacheKey(), second.cacheKey());
         QCOMPARE(picture.loadCount(), 3);
-        QVERIFY(!Pictures::long_().isNull());
-        QVERIFY(!Pictures::v4_bg().isNull());
-        QCOMPARE(Pictures::long_().cacheKey(), Pictures::long_().cacheKey());
+        QVERIFY(!core::Pictures::long_().isNull());
+        QVERIFY(!core::Pictures::v4_bg().isNull());
+        QCOMPARE(core::Pictures::long_().cacheKey(), core::Pictures::long_().cacheKey());
     }
 };
 

@@ -38,23 +38,25 @@ public:
     QStringList events;
     QList<double> percents;
 
-    QueueRun(DownloadQueue &queue) {
-        connect(&queue, &DownloadQueue::progress, this,
-                [this](const VersionRecordPtr &, double p) { percents << p; });
-        connect(&queue, &DownloadQueue::downloaded, this,
-                [this](const VersionRecordPtr &r) { events << QStringLiteral("ok ") + r->filename; });
-        connect(&queue, &DownloadQueue::downloadFailed, this,
-                [this](const VersionRecordPtr &, const QString &n) {
+    QueueRun(databases::DownloadQueue &queue) {
+        connect(&queue, &databases::DownloadQueue::progress, this,
+                [this](const databases::VersionRecordPtr &, double p) { percents << p; });
+        connect(
+            &queue, &databases::DownloadQueue::downloaded, this,
+            [this](const databases::VersionRecordPtr &r) { events << QStringLiteral("ok ") + r->filename; });
+        connect(&queue, &databases::DownloadQueue::downloadFailed, this,
+                [this](const databases::VersionRecordPtr &, const QString &n) {
                     events << QStringLiteral("download ") + n;
                 });
-        connect(
-            &queue, &DownloadQueue::extractionFailed, this,
-            [this](const VersionRecordPtr &, const QString &n) { events << QStringLiteral("extract ") + n; });
-        connect(&queue, &DownloadQueue::connectionFailed, this, [this](const QString &, int) {
+        connect(&queue, &databases::DownloadQueue::extractionFailed, this,
+                [this](const databases::VersionRecordPtr &, const QString &n) {
+                    events << QStringLiteral("extract ") + n;
+                });
+        connect(&queue, &databases::DownloadQueue::connectionFailed, this, [this](const QString &, int) {
             events << QStringLiteral("connection");
             done = true;
         });
-        connect(&queue, &DownloadQueue::finished, this, [this] {
+        connect(&queue, &databases::DownloadQueue::finished, this, [this] {
             events << QStringLiteral("finished");
             done = true;
         });
@@ -69,8 +71,8 @@ class DownloadQueueTest : public QObject {
     QString mVersions;
     QString mOutside;
 
-    VersionRecordPtr record(const QString &file, const QString &archive) {
-        auto r = std::make_shared<VersionRecord>();
+    databases::VersionRecordPtr record(const QString &file, const QString &archive) {
+        auto r = std::make_shared<databases::VersionRecord>();
         r->filename = file;
         r->url = mServer->url(QStringLiteral("/dl/") + archive).toString();
         return r;
@@ -78,11 +80,11 @@ class DownloadQueueTest : public QObject {
     void serve(const QString &archive, const QByteArray &body) {
         mServer->setRoute(QStringLiteral("/dl/") + archive, 200, body);
     }
-    QStringList run(const QList<VersionRecordPtr> &records, QueueRun **out = nullptr) {
-        DownloadQueue queue{VersionsFolder(mVersions)};
+    QStringList run(const QList<databases::VersionRecordPtr> &records, QueueRun **out = nullptr) {
+        databases::DownloadQueue queue{databases::VersionsFolder(mVersions)};
         queue.setTimeout(2000);
         auto *recorder = new QueueRun(queue);
-        for (const VersionRecordPtr &r : records) {
+        for (const databases::VersionRecordPtr &r : records) {
             queue.append(r);
         }
         queue.start();
@@ -225,7 +227,7 @@ private slots:
         QVERIFY(disk.fill());
         bool raised = false;
         try {
-            ZipUnpacker::unpack(archive, QStringLiteral("a.sqlite"), old);
+            databases::ZipUnpacker::unpack(archive, QStringLiteral("a.sqlite"), old);
         } catch (const platform::IOException &) {
             raised = true;
         }
@@ -313,7 +315,8 @@ private slots:
         auto r = record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"));
         r->url = url;
         QCOMPARE(run({r}),
-                 (QStringList{QStringLiteral("download ") + DownloadQueue::lastSegment(url), "finished"}));
+                 (QStringList{QStringLiteral("download ") + databases::DownloadQueue::lastSegment(url),
+                              "finished"}));
         QVERIFY(mServer->requestedPaths().isEmpty());
     }
 
@@ -326,7 +329,7 @@ private slots:
             route.chunkDelayMs = 30;
             mServer->setRoute(QStringLiteral("/dl/%1.zip").arg(QLatin1String(name)), route);
         }
-        const VersionRecordPtr a = record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"));
+        const databases::VersionRecordPtr a = record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"));
         QCOMPARE(run({a, record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip")), a,
                       record(QStringLiteral("c.sqlite"), QStringLiteral("c.zip"))}),
                  (QStringList{"ok a.sqlite", "ok b.sqlite", "ok c.sqlite", "finished"}));
@@ -340,15 +343,16 @@ private slots:
               cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase()}}));
         serve(QStringLiteral("b.zip"),
               cvxtest::makeZip({{QStringLiteral("b.sqlite"), cvxtest::fakeDatabase()}}));
-        DownloadQueue queue{VersionsFolder(mVersions)};
+        databases::DownloadQueue queue{databases::VersionsFolder(mVersions)};
         QueueRun recorder(queue);
-        const VersionRecordPtr b = record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip"));
-        connect(&queue, &DownloadQueue::downloaded, this, [&](const VersionRecordPtr &done) {
-            if (done != b) {
-                queue.append(b);
-                queue.start();
-            }
-        });
+        const databases::VersionRecordPtr b = record(QStringLiteral("b.sqlite"), QStringLiteral("b.zip"));
+        connect(&queue, &databases::DownloadQueue::downloaded, this,
+                [&](const databases::VersionRecordPtr &done) {
+                    if (done != b) {
+                        queue.append(b);
+                        queue.start();
+                    }
+                });
         queue.append(record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip")));
         queue.start();
         QVERIFY(QTest::qWaitFor([&] { return recorder.done; }, 5000));

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-using OpenDecision::Step;
+using databases::OpenDecision::Step;
 
 namespace {
 
@@ -43,17 +43,17 @@ class OpenDecisionTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> mDir;
     int mClockReads = 0;
-    VersionRecord mRecord;
+    databases::VersionRecord mRecord;
 
-    VersionsFolder folder() {
-        return VersionsFolder(mDir->path(), [this] {
+    databases::VersionsFolder folder() {
+        return databases::VersionsFolder(mDir->path(), [this] {
             ++mClockReads;
             return now;
         });
     }
     // The record, or null for a row that stands for none.
-    const VersionRecord *prepare(Copy copy) {
-        mRecord = VersionRecord();
+    const databases::VersionRecord *prepare(Copy copy) {
+        mRecord = databases::VersionRecord();
         mRecord.filename = QStringLiteral("docs.sqlite");
         mRecord.date = released;
         QDateTime modified;
@@ -136,10 +136,11 @@ private slots:
         QFETCH(bool, online);
         QFETCH(bool, promptForUpdate);
         QFETCH(QString, step);
-        const VersionRecord *record = prepare(copy);
+        const databases::VersionRecord *record = prepare(copy);
         QCOMPARE(record == nullptr, copy == Copy::NoRecord);
         const QStringList before = entries();
-        QCOMPARE(nameOf(OpenDecision::decideOpen(record, folder(), online, promptForUpdate)), step);
+        QCOMPARE(nameOf(databases::OpenDecision::decideOpen(record, folder(), online, promptForUpdate)),
+                 step);
         QCOMPARE(entries(), before); // deciding touches no file
     }
 
@@ -165,10 +166,11 @@ private slots:
         QFETCH(bool, online);
         QFETCH(bool, downloadAgain);
         QFETCH(QString, step);
-        const VersionRecord *record = prepare(copy);
+        const databases::VersionRecord *record = prepare(copy);
         QCOMPARE(record == nullptr, copy == Copy::NoRecord);
         const QStringList before = entries();
-        QCOMPARE(nameOf(OpenDecision::decideAfterAnswer(record, folder(), online, downloadAgain)), step);
+        QCOMPARE(nameOf(databases::OpenDecision::decideAfterAnswer(record, folder(), online, downloadAgain)),
+                 step);
         QCOMPARE(entries(), before); // the old copy stays until a new one replaces it
     }
 
@@ -186,8 +188,8 @@ private slots:
         QFETCH(bool, online);
         QFETCH(bool, promptForUpdate);
         QFETCH(bool, tested);
-        const VersionRecord *record = prepare(Copy::Missing);
-        OpenDecision::decideOpen(record, folder(), online, promptForUpdate);
+        const databases::VersionRecord *record = prepare(Copy::Missing);
+        databases::OpenDecision::decideOpen(record, folder(), online, promptForUpdate);
         QCOMPARE(mClockReads > 0, tested);
     }
 };

@@ -77,20 +77,22 @@ private:
 class ReleaseListingTest : public QObject {
     Q_OBJECT
     QTemporaryDir mDir;
-    VersionsFolder folder() const { return VersionsFolder(mDir.filePath(QStringLiteral("versions"))); }
+    databases::VersionsFolder folder() const {
+        return databases::VersionsFolder(mDir.filePath(QStringLiteral("versions")));
+    }
 
 private slots:
     void readsProductsInListingOrder() {
-        const auto products = ReleaseListing::parse(goodListing, folder());
+        const auto products = databases::ReleaseListing::parse(goodListing, folder());
         QVERIFY(products);
         QCOMPARE(products->size(), size_t(2));
         QCOMPARE(products->at(0).name, QStringLiteral("2024"));
         QCOMPARE(products->at(0).versions->size(), 2);
-        const VersionRecordPtr first = products->at(0).versions->representative();
+        const databases::VersionRecordPtr first = products->at(0).versions->representative();
         QCOMPARE(first->number, QStringLiteral("3"));
         QCOMPARE(first->date, QDateTime(QDate(2025, 11, 9), QTime(0, 0), Qt::LocalTime));
         QCOMPARE(first->location, QStringLiteral("Download Required"));
-        const VersionRecordPtr charts = products->at(1).versions->representative();
+        const databases::VersionRecordPtr charts = products->at(1).versions->representative();
         QCOMPARE(charts->date, QDateTime(QDate(2025, 11, 9), QTime(23, 54, 8), Qt::LocalTime));
         QCOMPARE(charts->url, QStringLiteral("https://h/dl/charts-1.sqlite.zip"));
     }
@@ -101,7 +103,7 @@ private slots:
             product(QStringLiteral("\"Charts\""),
                     {version("1", "2025-01-01", "a.sqlite"), version("2", "2025-01-02", "b.sqlite")}) +
             "," + product(QStringLiteral("\"Charts\""), {version("1", "2025-01-03", "c.sqlite")}) + "]";
-        const auto products = ReleaseListing::parse(text, folder());
+        const auto products = databases::ReleaseListing::parse(text, folder());
         QVERIFY(products);
         QCOMPARE(products->size(), size_t(1));
         const auto &entries = products->at(0).versions->entries();
@@ -129,7 +131,7 @@ private slots:
         const QByteArray text =
             "[" + product(json, {version("1", "2025-01-01", "a.sqlite")}) + "," +
             product(QStringLiteral("\"Other\""), {version("1", "2025-01-01", "b.sqlite")}) + "]";
-        const auto products = ReleaseListing::parse(text, folder());
+        const auto products = databases::ReleaseListing::parse(text, folder());
         QVERIFY(products);
         QCOMPARE(products->size(), size_t(2));
         QCOMPARE(products->at(0).name, name);
@@ -149,7 +151,7 @@ private slots:
                                 product(QStringLiteral("\"P\""), {version("1", "2025-01-01", "good.sqlite"),
                                                                   version("2", "2025-01-01", name)}) +
                                 "]";
-        const auto products = ReleaseListing::parse(text, folder());
+        const auto products = databases::ReleaseListing::parse(text, folder());
         QVERIFY(products);
         QCOMPARE(products->at(0).versions->size(), 1);
         QCOMPARE(products->at(0).versions->representative()->filename, QStringLiteral("good.sqlite"));
@@ -170,7 +172,7 @@ private slots:
     }
     void unusableAnswers() {
         QFETCH(QByteArray, text);
-        QVERIFY(!ReleaseListing::parse(text, folder()));
+        QVERIFY(!databases::ReleaseListing::parse(text, folder()));
     }
 
     // Dates where Berlin's clocks change: 2025-03-30 02:00 jumps to 03:00, 2025-10-26 03:00 goes
@@ -265,8 +267,8 @@ private slots:
         QFETCH(QString, utc);
         QFETCH(QString, local);
         const TimeZoneSetting berlin("Europe/Berlin");
-        const QDateTime date = ReleaseListing::parseDate(text);
-        QCOMPARE(ReleaseListing::parseDate(text), date);
+        const QDateTime date = databases::ReleaseListing::parseDate(text);
+        QCOMPARE(databases::ReleaseListing::parseDate(text), date);
         if (utc.isEmpty()) {
             QVERIFY(!date.isValid());
             return;
@@ -278,7 +280,7 @@ private slots:
         // The whole listing stands with such a date in it.
         const QByteArray listing =
             "[" + product(QStringLiteral("\"P\""), {version("1", text.trimmed(), "p.sqlite")}) + "]";
-        const auto products = ReleaseListing::parse(listing, folder());
+        const auto products = databases::ReleaseListing::parse(listing, folder());
         QVERIFY(products);
         QCOMPARE(products->at(0).versions->representative()->date, date);
     }
@@ -295,7 +297,7 @@ private slots:
     void numericNames() {
         QFETCH(QString, text);
         QFETCH(bool, numeric);
-        QCOMPARE(ReleaseListing::isNumeric(text), numeric);
+        QCOMPARE(databases::ReleaseListing::isNumeric(text), numeric);
     }
 
     void productTexts_data() {
@@ -333,13 +335,13 @@ private slots:
         QFETCH(bool, present);
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
-        const VersionsFolder local(dir.path());
+        const databases::VersionsFolder local(dir.path());
         if (present) {
             touch(local.localPath(QStringLiteral("a.sqlite")));
         }
-        const auto products = ReleaseListing::parse(text, local);
+        const auto products = databases::ReleaseListing::parse(text, local);
         QVERIFY(products);
-        QCOMPARE(VersionRows::productTexts(products->at(0), local), expected);
+        QCOMPARE(databases::VersionRows::productTexts(products->at(0), local), expected);
     }
 
     void versionRowsRunHighestFirst() {
@@ -349,9 +351,9 @@ private slots:
                     {version("3", "2025-01-03", "c.sqlite"), version("10", "2025-01-10", "j.sqlite"),
                      version("2", "2025-01-02", "b.sqlite"), version("0", "2025-01-01", "z.sqlite")}) +
             "]";
-        const auto products = ReleaseListing::parse(text, folder());
+        const auto products = databases::ReleaseListing::parse(text, folder());
         QVERIFY(products);
-        const auto rows = VersionRows::versionRows(*products->at(0).versions);
+        const auto rows = databases::VersionRows::versionRows(*products->at(0).versions);
         QCOMPARE(rows.size(), size_t(4));
         QCOMPARE(rows[0].texts, (QStringList{"Release 10", "On 2025-01-10 00:00:00", "Download Required"}));
         QCOMPARE(rows[1].texts.first(), QStringLiteral("Release 3"));
@@ -390,7 +392,7 @@ private slots:
         QFETCH(bool, cached);
         QFETCH(QString, expected);
         QTemporaryDir dir;
-        const VersionsFolder local(dir.filePath(QStringLiteral("app/versions")));
+        const databases::VersionsFolder local(dir.filePath(QStringLiteral("app/versions")));
         const QByteArray goodCache =
             "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
         if (cached) {
@@ -410,7 +412,7 @@ private slots:
         } else {
             server->setRoute(listingPath, status, body);
         }
-        const ListingLoader::Result result = ListingLoader(local, url, 500).load();
+        const databases::ListingLoader::Result result = databases::ListingLoader(local, url, 500).load();
         const QByteArray cacheAfter = readAll(local.cachePath());
         if (expected == QLatin1String("server")) {
             QVERIFY(result.available);
@@ -443,7 +445,7 @@ private slots:
         QFETCH(bool, announced);
         QFETCH(int, chunkBytes);
         QTemporaryDir dir;
-        const VersionsFolder local(dir.path());
+        const databases::VersionsFolder local(dir.path());
         const QByteArray goodCache =
             "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
         QFile cache(local.cachePath());
@@ -452,14 +454,15 @@ private slots:
         cache.close();
         cvxtest::LocalHttpServer server;
         cvxtest::LocalHttpServer::Route route;
-        route.body = "[" + QByteArray(ListingLoader::maxBytes + 8 * 1024 * 1024, ' ') + "]";
+        route.body = "[" + QByteArray(databases::ListingLoader::maxBytes + 8 * 1024 * 1024, ' ') + "]";
         route.omitContentLength = !announced;
         route.chunkBytes = chunkBytes;
         route.chunkDelayMs = 10; // the whole body would take about a second at least
         server.setRoute(listingPath, route);
         QElapsedTimer timer;
         timer.start();
-        const ListingLoader::Result result = ListingLoader(local, server.url(listingPath), 20000).load();
+        const databases::ListingLoader::Result result =
+            databases::ListingLoader(local, server.url(listingPath), 20000).load();
         if (announced) {
             QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
         }
@@ -477,7 +480,7 @@ private slots:
         if (!disk.isReady()) {
             QSKIP(qPrintable(disk.whyNot()));
         }
-        const VersionsFolder local(disk.path());
+        const databases::VersionsFolder local(disk.path());
         const QByteArray oldCache =
             "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
         QFile cache(local.cachePath());
@@ -493,7 +496,8 @@ private slots:
         cvxtest::LocalHttpServer server;
         server.setRoute(listingPath, 200, newListing);
         QVERIFY(disk.fill());
-        const ListingLoader::Result result = ListingLoader(local, server.url(listingPath), 2000).load();
+        const databases::ListingLoader::Result result =
+            databases::ListingLoader(local, server.url(listingPath), 2000).load();
         disk.release();
         QVERIFY(result.available);
         QCOMPARE(result.products.at(0).name, QStringLiteral("Fresh"));
@@ -502,7 +506,7 @@ private slots:
         QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("releases.json")});
         // With room again the next answer is kept.
-        QVERIFY(ListingLoader(local, server.url(listingPath), 2000).load().online.value_or(false));
+        QVERIFY(databases::ListingLoader(local, server.url(listingPath), 2000).load().online.value_or(false));
         QCOMPARE(readAll(local.cachePath()), newListing);
     }
 
@@ -515,7 +519,7 @@ private slots:
     void theBoundWhenCachedNeedsACache() {
         QFETCH(bool, cached);
         QTemporaryDir dir;
-        const VersionsFolder local(dir.path());
+        const databases::VersionsFolder local(dir.path());
         const QByteArray goodCache =
             "[" + product(QStringLiteral("\"Cached\""), {version("1", "2025-01-01", "k.sqlite")}) + "]";
         if (cached) {
@@ -527,11 +531,11 @@ private slots:
         cvxtest::LocalHttpServer::Route silent;
         silent.silent = true;
         server.setRoute(listingPath, silent);
-        ListingLoader loader(local, server.url(listingPath), 2000);
+        databases::ListingLoader loader(local, server.url(listingPath), 2000);
         loader.setTimeoutWhenCached(200);
         QElapsedTimer timer;
         timer.start();
-        const ListingLoader::Result result = loader.load();
+        const databases::ListingLoader::Result result = loader.load();
         const qint64 waited = timer.elapsed();
         QCOMPARE(result.available, cached);
         if (cached) {
@@ -544,19 +548,19 @@ private slots:
 
     void damagedCacheIsNoListing() {
         QTemporaryDir dir;
-        const VersionsFolder local(dir.path());
+        const databases::VersionsFolder local(dir.path());
         QFile cache(local.cachePath());
         QVERIFY(cache.open(QIODevice::WriteOnly));
         cache.write("[{broken");
         cache.close();
         cvxtest::LocalHttpServer server;
         server.setRoute(listingPath, 200, "{not json");
-        QVERIFY(!ListingLoader(local, server.url(listingPath), 2000).load().available);
+        QVERIFY(!databases::ListingLoader(local, server.url(listingPath), 2000).load().available);
     }
 
     void cachedListingDropsUnsafeNamesToo() {
         QTemporaryDir dir;
-        const VersionsFolder local(dir.path());
+        const databases::VersionsFolder local(dir.path());
         QFile cache(local.cachePath());
         QVERIFY(cache.open(QIODevice::WriteOnly));
         cache.write("[" +
@@ -564,8 +568,8 @@ private slots:
                                                       version("2", "2025-01-01", "ok.sqlite")}) +
                     "]");
         cache.close();
-        const ListingLoader::Result result =
-            ListingLoader(local, QUrl(QStringLiteral("http://127.0.0.1:1/r")), 500).load();
+        const databases::ListingLoader::Result result =
+            databases::ListingLoader(local, QUrl(QStringLiteral("http://127.0.0.1:1/r")), 500).load();
         QVERIFY(result.available);
         QCOMPARE(result.products.at(0).versions->size(), 1);
     }

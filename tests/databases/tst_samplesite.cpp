@@ -39,12 +39,12 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             mServer.setRoute(path.mid(mSite.path().size()), 200, file.readAll());
         }
-        ServerAddress::setBaseForTesting(mServer.base());
+        core::ServerAddress::setBaseForTesting(mServer.base());
     }
 
     void downloadsAndOpensASampleDatabase() {
         QTemporaryDir data;
-        windowDatabases window;
+        databases::windowDatabases window;
         window.setVersionsFolder(data.filePath(QStringLiteral("versions")));
         QStringList opened;
         window.setOpener([&](const QString &path) { opened << path; });

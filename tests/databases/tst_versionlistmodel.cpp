@@ -12,11 +12,11 @@ namespace {
 
 const QDateTime now(QDate(2025, 11, 10), QTime(12, 0), Qt::LocalTime);
 
-VersionRecordPtr makeRecord(const QString &file, const QDate &date) {
-    auto record = std::make_shared<VersionRecord>();
+databases::VersionRecordPtr makeRecord(const QString &file, const QDate &date) {
+    auto record = std::make_shared<databases::VersionRecord>();
     record->filename = file;
     record->date = date.startOfDay(Qt::LocalTime);
-    record->location = VersionRows::downloadRequired();
+    record->location = databases::VersionRows::downloadRequired();
     return record;
 }
 
@@ -28,13 +28,13 @@ class VersionListModelTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> mDir;
     std::unique_ptr<platform::RowModel> mRows;
-    std::unique_ptr<VersionListModel> mModel;
-    std::vector<Product> mProducts;
+    std::unique_ptr<databases::VersionListModel> mModel;
+    std::vector<databases::Product> mProducts;
 
-    VersionRecordPtr release(int number) const {
+    databases::VersionRecordPtr release(int number) const {
         return mProducts[0].versions->entries()[size_t(3 - number)].second;
     }
-    VersionRecordPtr charts() const { return mProducts[1].versions->representative(); }
+    databases::VersionRecordPtr charts() const { return mProducts[1].versions->representative(); }
     void place(const QString &file, const QDateTime &modified) {
         QFile out(QDir(mDir->path()).filePath(file));
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -53,14 +53,15 @@ private slots:
     void init() {
         mDir = std::make_unique<QTemporaryDir>();
         mRows = std::make_unique<platform::RowModel>();
-        mModel = std::make_unique<VersionListModel>(*mRows, VersionsFolder(mDir->path(), [] { return now; }));
+        mModel = std::make_unique<databases::VersionListModel>(
+            *mRows, databases::VersionsFolder(mDir->path(), [] { return now; }));
         connect(mRows.get(), &platform::RowModel::rowExpanded, this,
                 [this](int row) { mModel->addVersionRows(row); });
-        auto releases = std::make_shared<ProductVersions>();
+        auto releases = std::make_shared<databases::ProductVersions>();
         releases->insert(3, makeRecord(QStringLiteral("r3.sqlite"), QDate(2025, 11, 9)));
         releases->insert(2, makeRecord(QStringLiteral("r2.sqlite"), QDate(2025, 6, 1)));
         releases->insert(1, makeRecord(QStringLiteral("r1.sqlite"), QDate(2025, 1, 1)));
-        auto single = std::make_shared<ProductVersions>();
+        auto single = std::make_shared<databases::ProductVersions>();
         single->insert(1, makeRecord(QStringLiteral("charts.sqlite"), QDate(2025, 11, 9)));
         mProducts = {{QStringLiteral("2024"), releases}, {QStringLiteral("Charts"), single}};
     }
@@ -71,7 +72,7 @@ private slots:
         QVERIFY(mRows->rowExpandable(0));
         QVERIFY(!mRows->rowExpandable(1));
         QCOMPARE(mRows->cellText(0, 1), QStringLiteral("Release 2024"));
-        QCOMPARE(mRows->cellText(1, 2), VersionRows::downloadRequired());
+        QCOMPARE(mRows->cellText(1, 2), databases::VersionRows::downloadRequired());
         QCOMPARE(mModel->productOfRow(0), mProducts[0].versions);
         QCOMPARE(mModel->recordOfRow(0), release(3)); // the representative version
         QCOMPARE(mModel->recordOfRow(1), charts());
@@ -82,7 +83,7 @@ private slots:
 
     void versionRowsGoBelowTheirProduct() {
         listExpanded();
-        const QList<VersionRecordPtr> records{release(3), release(2), release(1)};
+        const QList<databases::VersionRecordPtr> records{release(3), release(2), release(1)};
         for (int i = 0; i < 3; ++i) {
             QVERIFY(mModel->isVersionRow(1 + i));
             QVERIFY(!mModel->productOfRow(1 + i));
@@ -130,7 +131,7 @@ private slots:
         }
         QCOMPARE(mModel->presentFiles(row), files);
         for (const bool online : {true, false}) {
-            const std::optional<RowMenu::RowState> state = mModel->menuState(row, online);
+            const std::optional<databases::RowMenu::RowState> state = mModel->menuState(row, online);
             QVERIFY(state);
             QCOMPARE(state->versionRow, versionRow);
             QCOMPARE(state->versionCount, versionCount);
@@ -207,7 +208,7 @@ private slots:
 
     void progressForARowThatIsNotThere() {
         mModel->addProducts(mProducts);
-        const VersionRecordPtr record = charts();
+        const databases::VersionRecordPtr record = charts();
         for (int row : {-1, 2, 7}) {
             record->rowIndex = row;
             QVERIFY(!mModel->setProgress(record, 50));
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(!mModel->isAvailableOffline(1));
         charts()->rowIndex = 1;
         mModel->markDownloaded(charts());
-        QCOMPARE(mRows->cellText(1, 2), VersionRows::availableOffline());
+        QCOMPARE(mRows->cellText(1, 2), databases::VersionRows::availableOffline());
         QVERIFY(mModel->isAvailableOffline(1));
         QVERIFY(!mModel->isAvailableOffline(0));
         charts()->rowIndex = 9;

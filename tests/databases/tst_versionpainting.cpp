@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QPainter>
 
-using namespace VersionPainting;
+using namespace databases::VersionPainting;
 
-Q_DECLARE_METATYPE(VersionPainting::RowKind)
-Q_DECLARE_METATYPE(VersionPainting::ColumnKind)
+Q_DECLARE_METATYPE(databases::VersionPainting::RowKind)
+Q_DECLARE_METATYPE(databases::VersionPainting::ColumnKind)
 
 class VersionPaintingTest : public QObject {
     Q_OBJECT
@@ -154,7 +154,8 @@ private slots:
         QFETCH(bool, online);
         QFETCH(QString, expected);
         QStringList shown;
-        for (const RowMenu::Item &item : RowMenu::items({versionRow, versions, present, online})) {
+        for (const databases::RowMenu::Item &item :
+             databases::RowMenu::items({versionRow, versions, present, online})) {
             shown << (item.text == QLatin1String("-")
                           ? QStringLiteral("|")
                           : item.text + (item.enabled ? QStringLiteral("+") : QStringLiteral("-")));
@@ -166,10 +167,10 @@ private slots:
     void theProgressBarComesFromTheModel() {
         platform::RowList list;
         list.setColumnCount(3);
-        VersionListModel model(list.model(), VersionsFolder());
-        auto record = std::make_shared<VersionRecord>();
+        databases::VersionListModel model(list.model(), databases::VersionsFolder());
+        auto record = std::make_shared<databases::VersionRecord>();
         record->filename = QStringLiteral("a.sqlite");
-        auto versions = std::make_shared<ProductVersions>();
+        auto versions = std::make_shared<databases::ProductVersions>();
         versions->insert(1, record);
         model.addProducts({{QStringLiteral("Charts"), versions}});
         const QSize cell(208, 38);

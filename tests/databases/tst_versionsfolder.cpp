@@ -29,15 +29,15 @@ private slots:
     void fileNames() {
         QFETCH(QString, name);
         QFETCH(bool, valid);
-        QCOMPARE(VersionsFolder::isValidFileName(name), valid);
+        QCOMPARE(databases::VersionsFolder::isValidFileName(name), valid);
         QTemporaryDir dir;
-        const VersionsFolder folder(dir.filePath(QStringLiteral("versions")));
+        const databases::VersionsFolder folder(dir.filePath(QStringLiteral("versions")));
         QCOMPARE(folder.localPath(name).isEmpty(), !valid);
     }
 
     void askingCreatesTheFolder() {
         QTemporaryDir dir;
-        const VersionsFolder folder(dir.filePath(QStringLiteral("app/versions")));
+        const databases::VersionsFolder folder(dir.filePath(QStringLiteral("app/versions")));
         QVERIFY(!folder.localPath(QStringLiteral("absent.sqlite")).isEmpty());
         QVERIFY(QDir(folder.path()).exists());
         QVERIFY(!folder.fileExists(QStringLiteral("absent.sqlite")));
@@ -65,8 +65,8 @@ private slots:
         QFETCH(bool, outdated);
         QTemporaryDir dir;
         const QDateTime now(QDate(2025, 11, 10), QTime(12, 0), Qt::LocalTime);
-        const VersionsFolder folder(dir.path(), [now] { return now; });
-        VersionRecord record;
+        const databases::VersionsFolder folder(dir.path(), [now] { return now; });
+        databases::VersionRecord record;
         record.filename = QStringLiteral("docs.sqlite");
         if (!date.isEmpty()) {
             record.date =
@@ -87,18 +87,18 @@ private slots:
     void productUsesItsRepresentativeVersion() {
         QTemporaryDir dir;
         const QDateTime now(QDate(2025, 11, 10), QTime(12, 0), Qt::LocalTime);
-        const VersionsFolder folder(dir.path(), [now] { return now; });
-        auto old = std::make_shared<VersionRecord>();
+        const databases::VersionsFolder folder(dir.path(), [now] { return now; });
+        auto old = std::make_shared<databases::VersionRecord>();
         old->filename = QStringLiteral("v2.sqlite");
         old->date = QDate(2025, 11, 11).startOfDay(); // tomorrow, file missing: outdated
-        auto newest = std::make_shared<VersionRecord>();
+        auto newest = std::make_shared<databases::VersionRecord>();
         newest->filename = QStringLiteral("v5.sqlite");
         newest->date = QDate(2025, 1, 1).startOfDay();
-        ProductVersions versions;
+        databases::ProductVersions versions;
         versions.insert(2, old);
         versions.insert(5, newest);
         QVERIFY(folder.isOutdated(versions));
-        ProductVersions reversed;
+        databases::ProductVersions reversed;
         reversed.insert(5, newest);
         reversed.insert(2, old);
         QVERIFY(!folder.isOutdated(reversed));

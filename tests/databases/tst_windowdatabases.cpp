@@ -153,8 +153,8 @@ class WindowDatabasesTest : public QObject {
         out.flush();
         QVERIFY(out.setFileTime(modified, QFileDevice::FileModificationTime));
     }
-    std::unique_ptr<windowDatabases> openWindow() {
-        auto window = std::make_unique<windowDatabases>();
+    std::unique_ptr<databases::windowDatabases> openWindow() {
+        auto window = std::make_unique<databases::windowDatabases>();
         window->setVersionsFolder(mVersions);
         window->setOpener([this](const QString &path) { mOpened << QFileInfo(path).fileName(); });
         window->setQuitHandler([this](int code) { mQuitCode = code; });
@@ -164,7 +164,7 @@ class WindowDatabasesTest : public QObject {
         }
         return window;
     }
-    void clickRow(windowDatabases &window, int row, Qt::MouseButton button = Qt::LeftButton,
+    void clickRow(databases::windowDatabases &window, int row, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers modifiers = {}) {
         platform::RowList *list = window.versionList();
         QTest::mouseClick(list->viewport(), button, modifiers, list->rowRect(row).center() + QPoint(60, 0));
@@ -177,7 +177,7 @@ private slots:
         mVersions = mDir->filePath(QStringLiteral("versions"));
         mOpened.clear();
         mQuitCode = -1;
-        ServerAddress::setBaseForTesting(mServer->base());
+        core::ServerAddress::setBaseForTesting(mServer->base());
         mServer->setRoute(listingPath, 200, listing());
     }
 
@@ -204,7 +204,7 @@ private slots:
 
     void pointerOverContinue() {
         auto window = openWindow();
-        MorvantaBadge *button = window->continueButton();
+        controls::MorvantaBadge *button = window->continueButton();
         cvxtest::sendEnter(button); // disabled: the pointer stays as it was
         QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
         cvxtest::sendLeave(button);
@@ -217,13 +217,13 @@ private slots:
 
     // Continue opens with the window, and outside its rounded rectangle the window's blue shows.
     void continueShowsTheWindowAtItsCorners() {
-        auto window = std::make_unique<windowDatabases>();
+        auto window = std::make_unique<databases::windowDatabases>();
         window->setVersionsFolder(mVersions);
-        QSignalSpy opening(window->continueButton(), &MorvantaBadge::Opening);
+        QSignalSpy opening(window->continueButton(), &controls::MorvantaBadge::Opening);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(opening.count(), 1);
-        MorvantaBadge *button = window->continueButton();
+        controls::MorvantaBadge *button = window->continueButton();
         QVERIFY(!button->autoFillBackground());
         const QImage picture = window->grab().toImage();
         const QPoint corner = button->mapTo(window.get(), QPoint(0, 0));

@@ -60,7 +60,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, actual);
         QFETCH(QString, name);
-        QCOMPARE(PackageDownload::fileNameFor(address, actual), name);
+        QCOMPARE(updater::PackageDownload::fileNameFor(address, actual), name);
     }
 
     // An address the program may not ask is never requested and leaves nothing behind.
@@ -74,7 +74,7 @@ private slots:
     }
     void refusedAddressesStartNothing() {
         QFETCH(QString, address);
-        PackageDownload download;
+        updater::PackageDownload download;
         QVERIFY(!download.start(address, target()));
         QVERIFY(!download.isRunning());
         QVERIFY(folderEntries().isEmpty());
@@ -82,9 +82,9 @@ private slots:
 
     void aWholeAnswerIsKept() {
         mServer.setRoute(QStringLiteral("/pkg/Setup-1.0.18.exe"), 200, packageBytes());
-        PackageDownload download;
-        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
-        QSignalSpy progressed(&download, &PackageDownload::progressed);
+        updater::PackageDownload download;
+        QSignalSpy succeeded(&download, &updater::PackageDownload::succeeded);
+        QSignalSpy progressed(&download, &updater::PackageDownload::progressed);
         QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/Setup-1.0.18.exe")).toString(), target()));
         QVERIFY(succeeded.wait(5000));
         QCOMPARE(succeeded.at(0).at(0).toString(), target());
@@ -116,8 +116,8 @@ private slots:
         route.headers = {{"Location", mServer.url(QStringLiteral("/pkg/other.exe")).toEncoded()}};
         mServer.setRoute(QStringLiteral("/pkg/broken.exe"), route);
         mServer.setRoute(QStringLiteral("/pkg/other.exe"), 200, "redirected");
-        PackageDownload download;
-        QSignalSpy failed(&download, &PackageDownload::failed);
+        updater::PackageDownload download;
+        QSignalSpy failed(&download, &updater::PackageDownload::failed);
         QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/broken.exe")).toString(), target()));
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.at(0).at(0).toInt(), reportedStatus);
@@ -140,9 +140,9 @@ private slots:
         old.close();
         mServer.setRoute(QStringLiteral("/pkg/Setup-1.0.18.exe"),
                          cvxtest::answerNotWhole(status, packageBytes()));
-        PackageDownload download;
-        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
-        QSignalSpy failed(&download, &PackageDownload::failed);
+        updater::PackageDownload download;
+        QSignalSpy succeeded(&download, &updater::PackageDownload::succeeded);
+        QSignalSpy failed(&download, &updater::PackageDownload::failed);
         QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/Setup-1.0.18.exe")).toString(), target()));
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.at(0).at(0).toInt(), status);
@@ -167,9 +167,9 @@ private slots:
         old.close();
         // Small enough to come in one piece, which a buffered write would only hold.
         mServer.setRoute(QStringLiteral("/pkg/Setup-1.0.18.exe"), 200, packageBytes().left(3000));
-        PackageDownload download;
-        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
-        QSignalSpy failed(&download, &PackageDownload::failed);
+        updater::PackageDownload download;
+        QSignalSpy succeeded(&download, &updater::PackageDownload::succeeded);
+        QSignalSpy failed(&download, &updater::PackageDownload::failed);
         QVERIFY(disk.fill());
         QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/Setup-1.0.18.exe")).toString(), path));
         QTRY_VERIFY_WITH_TIMEOUT(!succeeded.isEmpty() || !failed.isEmpty(), 5000);
@@ -187,10 +187,10 @@ private slots:
         route.body = packageBytes();
         route.stallAfterBytes = 5000;
         mServer.setRoute(QStringLiteral("/pkg/slow.exe"), route);
-        PackageDownload download;
-        QSignalSpy progressed(&download, &PackageDownload::progressed);
-        QSignalSpy succeeded(&download, &PackageDownload::succeeded);
-        QSignalSpy failed(&download, &PackageDownload::failed);
+        updater::PackageDownload download;
+        QSignalSpy progressed(&download, &updater::PackageDownload::progressed);
+        QSignalSpy succeeded(&download, &updater::PackageDownload::succeeded);
+        QSignalSpy failed(&download, &updater::PackageDownload::failed);
         QVERIFY(download.start(mServer.url(QStringLiteral("/pkg/slow.exe")).toString(), target()));
         QTRY_VERIFY(!progressed.isEmpty() && progressed.last().at(0).toLongLong() == 5000);
         QCOMPARE(progressed.last().at(1).toLongLong(), qint64(packageBytes().size()));
@@ -237,8 +237,8 @@ private slots:
             }
         });
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        PackageDownload download;
-        QSignalSpy failed(&download, &PackageDownload::failed);
+        updater::PackageDownload download;
+        QSignalSpy failed(&download, &updater::PackageDownload::failed);
         QVERIFY(
             download.start(QStringLiteral("https://127.0.0.1:%1/a.exe").arg(server.serverPort()), target()));
         QVERIFY(failed.wait(10000));
@@ -249,7 +249,7 @@ private slots:
 
     void anUnwritableTargetRaises() {
         mServer.setRoute(QStringLiteral("/pkg/a.exe"), 200, "x");
-        PackageDownload download;
+        updater::PackageDownload download;
         QVERIFY_THROWS_EXCEPTION(platform::IOException,
                                  download.start(mServer.url(QStringLiteral("/pkg/a.exe")).toString(),
                                                 mDir.filePath(QStringLiteral("missing/a.exe"))));

@@ -47,11 +47,11 @@ class UpdaterWindowTest : public QObject {
     cvxtest::LocalHttpServer mServer;
     QTemporaryDir mFolder;
 
-    std::unique_ptr<UpdaterWindow> makeWindow(const QString &url,
-                                              const QString &version = QStringLiteral("1.0.18 (BUILD 33)"),
-                                              const QString &changes = QStringLiteral("Fixed the search.")) {
-        auto window =
-            std::make_unique<UpdaterWindow>(version, changes, url, appName, QImage(), mFolder.path(), true);
+    std::unique_ptr<updater::UpdaterWindow>
+    makeWindow(const QString &url, const QString &version = QStringLiteral("1.0.18 (BUILD 33)"),
+               const QString &changes = QStringLiteral("Fixed the search.")) {
+        auto window = std::make_unique<updater::UpdaterWindow>(version, changes, url, appName, QImage(),
+                                                               mFolder.path(), true);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             qWarning("window not exposed");
@@ -89,8 +89,8 @@ private slots:
         QVERIFY(window->ChangesArea()->isReadOnly());
         for (QLabel *label : window->findChildren<QLabel *>()) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
-            QVERIFY(label->text() != UpdaterWindow::text(UpdaterWindow::kExtractError));
-            QVERIFY(label->text() != UpdaterWindow::text(UpdaterWindow::kUpdateAgain));
+            QVERIFY(label->text() != updater::UpdaterWindow::text(updater::UpdaterWindow::kExtractError));
+            QVERIFY(label->text() != updater::UpdaterWindow::text(updater::UpdaterWindow::kUpdateAgain));
         }
         QCOMPARE(window->buttonDownload()->Text(), QStringLiteral("Download"));
         QCOMPARE(window->buttonCancel()->Text(), QStringLiteral("Cancel"));
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(window->buttonDownload()->focusPolicy(), Qt::NoFocus);
         QCOMPARE(window->buttonCancel()->focusPolicy(), Qt::NoFocus);
         QCOMPARE(window->packagePath(), mFolder.filePath(QStringLiteral("Setup.exe")));
-        UpdaterWindow empty(QString(), QString(), QString(), appName, QImage(), QString(), false);
+        updater::UpdaterWindow empty(QString(), QString(), QString(), appName, QImage(), QString(), false);
         QCOMPARE(empty.labelNewVersion()->text(), QStringLiteral("New Version: "));
         QCOMPARE(empty.ChangesArea()->toPlainText(), QString());
         QCOMPARE(empty.downloadLocation(), platform::privateTempFolder());
@@ -125,17 +125,18 @@ private slots:
 
     // The Cancel colour is set when the badge opens, before it is first drawn, not at construction.
     void cancelTakesItsColourWhenItOpens() {
-        UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"), QString(),
-                             packageUrl(QStringLiteral("S.exe")), appName, QImage(), mFolder.path(), true);
+        updater::UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"), QString(),
+                                      packageUrl(QStringLiteral("S.exe")), appName, QImage(), mFolder.path(),
+                                      true);
         QCOMPARE(window.buttonCancel()->BackgroundColor()->light, QColor(0x66, 0x66, 0x66));
-        QSignalSpy opening(window.buttonCancel(), &MorvantaBadge::Opening);
+        QSignalSpy opening(window.buttonCancel(), &controls::MorvantaBadge::Opening);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(opening.count(), 1);
         QCOMPARE(window.buttonCancel()->BackgroundColor()->light, QColor(0xDC, 0x35, 0x45));
         QCOMPARE(window.buttonCancel()->BackgroundColor()->dark, QColor(0xDC, 0x35, 0x45));
         QCOMPARE(window.buttonDownload()->BackgroundColor()->light, QColor(0x00, 0x6B, 0xBF));
-        for (MorvantaBadge *badge : {window.buttonDownload(), window.buttonCancel()}) {
+        for (controls::MorvantaBadge *badge : {window.buttonDownload(), window.buttonCancel()}) {
             QVERIFY(!badge->autoFillBackground());
         }
         // The blue column shows at the badges' corners.
@@ -161,8 +162,9 @@ private slots:
     void fillFirst() {
         QFETCH(QString, text);
         QFETCH(QString, filled);
-        QCOMPARE(UpdaterWindow::fillFirst(text, QStringLiteral("%AppName%"), QStringLiteral("Viewer")),
-                 filled);
+        QCOMPARE(
+            updater::UpdaterWindow::fillFirst(text, QStringLiteral("%AppName%"), QStringLiteral("Viewer")),
+            filled);
     }
 
     void logoGeometry_data() {
@@ -179,12 +181,12 @@ private slots:
         QFETCH(QSizeF, area);
         QFETCH(QSizeF, logo);
         QFETCH(QRectF, drawn);
-        QCOMPARE(UpdaterWindow::logoRect(area, logo), drawn);
+        QCOMPARE(updater::UpdaterWindow::logoRect(area, logo), drawn);
     }
 
     void badgesShowThePointingFinger() {
         auto window = makeWindow(packageUrl(QStringLiteral("Setup.exe")));
-        for (MorvantaBadge *badge : {window->buttonDownload(), window->buttonCancel()}) {
+        for (controls::MorvantaBadge *badge : {window->buttonDownload(), window->buttonCancel()}) {
             cvxtest::sendEnter(badge);
             QCOMPARE(badge->cursor().shape(), Qt::PointingHandCursor);
             cvxtest::sendLeave(badge);
@@ -318,9 +320,9 @@ private slots:
     void anUnwritableFolderIsReported() {
         mServer.setRoute(QStringLiteral("/pkg/Setup.exe"), 200, packageBytes());
         cvxtest::MessageBoxCatcher boxes;
-        UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"), QString(),
-                             packageUrl(QStringLiteral("Setup.exe")), appName, QImage(),
-                             mFolder.filePath(QStringLiteral("missing")), true);
+        updater::UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"), QString(),
+                                      packageUrl(QStringLiteral("Setup.exe")), appName, QImage(),
+                                      mFolder.filePath(QStringLiteral("missing")), true);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(window.buttonDownload(), Qt::LeftButton);
@@ -352,7 +354,7 @@ private slots:
 
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
-    App app(argc, argv, App::Services{});
+    core::App app(argc, argv, core::App::Services{});
     app.setAttribute(Qt::AA_Use96Dpi, true);
     UpdaterWindowTest test;
     return QTest::qExec(&test, argc, argv);

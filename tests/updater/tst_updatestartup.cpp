@@ -54,8 +54,8 @@ QByteArray packageBytes() {
 }
 
 // The manager window stands in for the real one, which has its own tests.
-App::Services services() {
-    App::Services result;
+core::App::Services services() {
+    core::App::Services result;
     result.createDatabaseWindow = [] {
         auto *window = new QWidget;
         window->setObjectName(QStringLiteral("manager"));
@@ -64,7 +64,7 @@ App::Services services() {
     };
     result.createVersionChecker = [](const QString &appName, const QString &serverAddress,
                                      const QImage &logo) {
-        return std::make_unique<VersionChecker>(appName, serverAddress, logo);
+        return std::make_unique<updater::VersionChecker>(appName, serverAddress, logo);
     };
     return result;
 }
@@ -79,14 +79,14 @@ struct Seen {
 };
 
 // Reads the update window when it appears, then answers it with `answer`.
-void answerUpdateWindow(Seen &seen, std::function<void(UpdaterWindow *)> answer) {
+void answerUpdateWindow(Seen &seen, std::function<void(updater::UpdaterWindow *)> answer) {
     cvxtest::whenModalAppears([&seen, answer](QWidget *modal) {
-        auto *window = qobject_cast<UpdaterWindow *>(modal);
+        auto *window = qobject_cast<updater::UpdaterWindow *>(modal);
         if (!window) {
             return;
         }
         // The manager window is kept once made: a later start-up only shows it again.
-        QWidget *manager = App::instance()->databaseWindow();
+        QWidget *manager = core::App::instance()->databaseWindow();
         seen.beforeManager = !manager || !manager->isVisible();
         seen.title = window->windowTitle();
         seen.yours = window->labelCurrentVersion()->text();
@@ -99,11 +99,11 @@ void answerUpdateWindow(Seen &seen, std::function<void(UpdaterWindow *)> answer)
 
 // The child program: a real start-up whose update window is answered with Download.
 int runChild(int argc, char **argv) {
-    App app(argc, argv, services());
-    ServerAddress::setBaseForTesting(qEnvironmentVariable(childServer));
+    core::App app(argc, argv, services());
+    core::ServerAddress::setBaseForTesting(qEnvironmentVariable(childServer));
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&watcher] {
-        if (auto *window = qobject_cast<UpdaterWindow *>(QApplication::activeModalWidget())) {
+        if (auto *window = qobject_cast<updater::UpdaterWindow *>(QApplication::activeModalWidget())) {
             watcher.stop();
             std::printf("update window: %s\n", qPrintable(window->labelNewVersion()->text()));
             std::fflush(stdout);
@@ -117,12 +117,12 @@ int runChild(int argc, char **argv) {
     // A program that goes on shows its manager and stays until told otherwise.
     QTimer managerWatch;
     QObject::connect(&managerWatch, &QTimer::timeout, [&managerWatch] {
-        QWidget *manager = App::instance()->databaseWindow();
+        QWidget *manager = core::App::instance()->databaseWindow();
         if (manager && manager->isVisible()) {
             managerWatch.stop();
             std::printf("manager\n");
             std::fflush(stdout);
-            QTimer::singleShot(500, [] { App::instance()->Quit(7); });
+            QTimer::singleShot(500, [] { core::App::instance()->Quit(7); });
         }
     });
     managerWatch.start(10);
@@ -137,13 +137,13 @@ class UpdateStartupTest : public QObject {
     cvxtest::LocalHttpServer mServer;
 
     void startAgain() {
-        if (QWidget *manager = App::instance()->databaseWindow()) {
+        if (QWidget *manager = core::App::instance()->databaseWindow()) {
             manager->close();
         }
     }
 
 private slots:
-    void initTestCase() { ServerAddress::setBaseForTesting(mServer.base()); }
+    void initTestCase() { core::ServerAddress::setBaseForTesting(mServer.base()); }
     void init() { startAgain(); }
 
     void aNewerBuildIsOfferedBeforeTheManager_data() {
@@ -155,21 +155,21 @@ private slots:
         QFETCH(bool, escape);
         mServer.setRoute(listPath, 200, updateList(mServer.base()));
         Seen seen;
-        answerUpdateWindow(seen, [escape](UpdaterWindow *window) {
+        answerUpdateWindow(seen, [escape](updater::UpdaterWindow *window) {
             if (escape) {
                 QTest::keyClick(window, Qt::Key_Escape);
             } else {
                 QTest::mouseClick(window->buttonCancel(), Qt::LeftButton);
             }
         });
-        App::instance()->Event_Opening();
+        core::App::instance()->Event_Opening();
         QVERIFY(seen.beforeManager);
         QCOMPARE(seen.title, QStringLiteral("Cendrivox Documentation Viewer"));
         QCOMPARE(seen.yours, QStringLiteral("Your Version: 1.0.17 (BUILD 32)"));
         QCOMPARE(seen.offered, QStringLiteral("New Version: 1.0.18 (BUILD 33)"));
         QCOMPARE(seen.headline, QStringLiteral("There is an update available"));
         QCOMPARE(seen.notes, QStringLiteral("Fixed the search ranking."));
-        QWidget *manager = App::instance()->databaseWindow();
+        QWidget *manager = core::App::instance()->databaseWindow();
         QVERIFY(manager);
         QVERIFY(manager->isVisible());
         QVERIFY(mServer.requestedPaths().filter(QStringLiteral("/pkg/")).isEmpty());
@@ -178,11 +178,11 @@ private slots:
     void betaBuildsAreOfferedTheBetaList() {
         mServer.setRoute(listPath, 200, updateList(mServer.base(), 32));
         mServer.setRoute(betaListPath, 200, updateList(mServer.base(), 40));
-        App::instance()->setStageCodeForTesting(App::StageCodeBeta);
+        core::App::instance()->setStageCodeForTesting(core::App::StageCodeBeta);
         Seen seen;
-        answerUpdateWindow(seen, [](UpdaterWindow *window) { window->reject(); });
-        App::instance()->checkForUpdates(false);
-        App::instance()->setStageCodeForTesting(App::StageCodeFinal);
+        answerUpdateWindow(seen, [](updater::UpdaterWindow *window) { window->reject(); });
+        core::App::instance()->checkForUpdates(false);
+        core::App::instance()->setStageCodeForTesting(core::App::StageCodeFinal);
         QCOMPARE(seen.offered, QStringLiteral("New Version: 1.0.18 (BUILD 40)"));
         QCOMPARE(mServer.requestedPaths().last(), betaListPath);
     }
@@ -190,7 +190,7 @@ private slots:
     void aFailedCheckOnRequestSaysSo() {
         mServer.setRoute(listPath, 503, "<html><body>Service Unavailable</body></html>");
         cvxtest::MessageBoxCatcher boxes;
-        App::instance()->checkForUpdates(false);
+        core::App::instance()->checkForUpdates(false);
         QTest::qWait(30);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts[0].startsWith(
@@ -255,7 +255,7 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsEmpty(childScenario)) {
         return runChild(argc, argv);
     }
-    App app(argc, argv, services());
+    core::App app(argc, argv, services());
     UpdateStartupTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -29,19 +29,20 @@ class VersionCheckerTest : public QObject {
         QStringList offers;
         QStringList messages;
     };
-    Outcome check(bool silent, int stage = App::StageCodeFinal) {
-        App::instance()->setStageCodeForTesting(stage);
+    Outcome check(bool silent, int stage = core::App::StageCodeFinal) {
+        core::App::instance()->setStageCodeForTesting(stage);
         Outcome outcome;
         cvxtest::MessageBoxCatcher boxes;
-        VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"), QImage());
-        checker.showUpdateWindow = [&](const UpdateOffer &offer) {
+        updater::VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"),
+                                        QImage());
+        checker.showUpdateWindow = [&](const updater::UpdateOffer &offer) {
             outcome.offers << offer.versionText() + QLatin1Char('|') + offer.packageUrl + QLatin1Char('|') +
                                   offer.changes;
         };
         checker.CheckForNewVersion(silent);
         QTest::qWait(30); // let the catcher see a box that is still open
         outcome.messages = boxes.texts;
-        App::instance()->setStageCodeForTesting(App::StageCodeFinal);
+        core::App::instance()->setStageCodeForTesting(core::App::StageCodeFinal);
         return outcome;
     }
 
@@ -127,7 +128,7 @@ private slots:
     void betaBuildsAskForTheBetaList() {
         mServer.setRoute(QStringLiteral("/updater/docsviewer/beta/applications.xml"), 200,
                          list(entry(appName, "<CurrentBuildVersion>77</CurrentBuildVersion>")));
-        const Outcome outcome = check(true, App::StageCodeBeta);
+        const Outcome outcome = check(true, core::App::StageCodeBeta);
         QCOMPARE(outcome.offers, QStringList{"0.0.0 (BUILD 77)||"});
         QCOMPARE(mServer.requestedPaths().last(),
                  QStringLiteral("/updater/docsviewer/beta/applications.xml"));
@@ -142,7 +143,8 @@ private slots:
         QTest::newRow("not found") << 404 << QByteArray("not found");
         QTest::newRow("oversized") << 200
                                    << list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>") +
-                                           "<!--" + QByteArray(VersionChecker::maxListBytes, 'x') + "-->");
+                                           "<!--" + QByteArray(updater::VersionChecker::maxListBytes, 'x') +
+                                           "-->");
     }
     void unusableAnswersAreFailures() {
         QFETCH(int, status);
@@ -173,7 +175,7 @@ private slots:
         QFETCH(int, chunkBytes);
         cvxtest::LocalHttpServer::Route route;
         route.body = list(entry(appName, "<CurrentBuildVersion>60</CurrentBuildVersion>") + "<!--" +
-                          QByteArray(4 * VersionChecker::maxListBytes, 'x') + "-->");
+                          QByteArray(4 * updater::VersionChecker::maxListBytes, 'x') + "-->");
         route.omitContentLength = !announced;
         route.chunkBytes = chunkBytes;
         route.chunkDelayMs = 10;
@@ -196,8 +198,9 @@ private slots:
         }
         for (bool silent : {false, true}) {
             cvxtest::MessageBoxCatcher boxes;
-            VersionChecker checker(appName, QStringLiteral("http://127.0.0.1:%1/u").arg(port), QImage());
-            checker.showUpdateWindow = [](const UpdateOffer &) { QFAIL("no offer expected"); };
+            updater::VersionChecker checker(appName, QStringLiteral("http://127.0.0.1:%1/u").arg(port),
+                                            QImage());
+            checker.showUpdateWindow = [](const updater::UpdateOffer &) { QFAIL("no offer expected"); };
             checker.CheckForNewVersion(silent);
             QTest::qWait(30);
             QCOMPARE(boxes.texts.size(), silent ? 0 : 1);
@@ -234,8 +237,8 @@ private slots:
             local.reset();
         }
         cvxtest::MessageBoxCatcher boxes;
-        VersionChecker checker(appName, base, QImage());
-        checker.showUpdateWindow = [](const UpdateOffer &) {};
+        updater::VersionChecker checker(appName, base, QImage());
+        checker.showUpdateWindow = [](const updater::UpdateOffer &) {};
         checker.setRequestTimeout(server == QLatin1String("slow") ? 5000 : 300);
         checker.CheckForNewVersion(true);
         QCOMPARE(checker.serverWasSilent(), silent);
@@ -249,12 +252,13 @@ private slots:
         QString title;
         QString notes;
         cvxtest::whenModalAppears([&](QWidget *w) {
-            if (auto *window = qobject_cast<UpdaterWindow *>(w)) {
+            if (auto *window = qobject_cast<updater::UpdaterWindow *>(w)) {
                 title = window->windowTitle();
                 notes = window->ChangesArea()->toPlainText();
             }
         });
-        VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"), QImage());
+        updater::VersionChecker checker(appName, mServer.base() + QStringLiteral("/updater/docsviewer"),
+                                        QImage());
         checker.CheckForNewVersion(true);
         QCOMPARE(title, appName);
         QCOMPARE(notes, QStringLiteral("New"));
@@ -274,13 +278,13 @@ private slots:
     void readNumber() {
         QFETCH(QString, text);
         QFETCH(qint64, value);
-        QCOMPARE(VersionChecker::readNumber(text), value);
+        QCOMPARE(updater::VersionChecker::readNumber(text), value);
     }
 };
 
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
-    App app(argc, argv, App::Services{});
+    core::App app(argc, argv, core::App::Services{});
     VersionCheckerTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -96,7 +96,7 @@ void closeAndWait(QPointer<windowMain> &window) {
 }
 
 // Each browser opens at the default place and size, as a first start would show it.
-windowMain *openBrowser(SettingsKit &store, const QString &database) {
+windowMain *openBrowser(core::SettingsKit &store, const QString &database) {
     store.RemoveKey(QStringLiteral("windowMain.bounds"));
     auto *window = new windowMain(database);
     window->show();
@@ -116,10 +116,11 @@ QStringList rowTexts(const platform::RowList &list) {
 
 void updaterWindow(Shots &shots, const QString &scratch) {
     cvxtest::LocalHttpServer server;
-    UpdaterWindow window(QStringLiteral("1.0.18 (BUILD 33)"),
-                         QStringLiteral("Faster search.\nPages show before their code is highlighted."),
-                         server.url(QStringLiteral("/pkg/Setup.exe")).toString(),
-                         AppIdentity::applicationName(), QImage(), scratch, true);
+    updater::UpdaterWindow window(
+        QStringLiteral("1.0.18 (BUILD 33)"),
+        QStringLiteral("Faster search.\nPages show before their code is highlighted."),
+        server.url(QStringLiteral("/pkg/Setup.exe")).toString(), core::AppIdentity::applicationName(),
+        QImage(), scratch, true);
     window.show();
     if (!shots.check(QTest::qWaitForWindowExposed(&window),
                      QStringLiteral("the update window did not show"))) {
@@ -157,7 +158,7 @@ void placeDatabase(const QString &folder, const QString &file, const QDateTime &
 // The manager with two releases downloaded, then while it downloads a third.
 void managerWindow(Shots &shots, const QString &scratch) {
     cvxtest::LocalHttpServer server;
-    ServerAddress::setBaseForTesting(server.base());
+    core::ServerAddress::setBaseForTesting(server.base());
     server.setRoute(QStringLiteral("/updater/docsviewer/databases/releases.json"), 200,
                     releaseListing(server));
     const QString versions = QDir(scratch).filePath(QStringLiteral("versions"));
@@ -169,7 +170,7 @@ void managerWindow(Shots &shots, const QString &scratch) {
     slow.chunkDelayMs = 60;
     server.setRoute(QStringLiteral("/dl/charts.sqlite.zip"), slow);
 
-    windowDatabases window;
+    databases::windowDatabases window;
     window.setVersionsFolder(versions);
     window.setOpener([](const QString &) {});
     window.setQuitHandler([](int) {});
@@ -193,7 +194,7 @@ void managerWindow(Shots &shots, const QString &scratch) {
         shots.save(&window, QStringLiteral("manager-downloading.png"));
     }
     waitUntil([&window] { return !window.isLocked(); });
-    ServerAddress::setBaseForTesting(QString());
+    core::ServerAddress::setBaseForTesting(QString());
 }
 
 QString bigDatabase(const QString &scratch) {
@@ -203,7 +204,7 @@ QString bigDatabase(const QString &scratch) {
 }
 
 // The browser loading, on its home page, on a page, and on that page in dark mode.
-void browserWindow(Shots &shots, SettingsKit &store, const QString &scratch) {
+void browserWindow(Shots &shots, core::SettingsKit &store, const QString &scratch) {
     const QString standard = QDir(scratch).filePath(QStringLiteral("standard.2024r1.sqlite"));
     cvxtest::writeStandardDocDatabase(standard);
     QPointer<windowMain> window = openBrowser(store, standard);
@@ -234,7 +235,7 @@ void browserWindow(Shots &shots, SettingsKit &store, const QString &scratch) {
 }
 
 // The browser's search results, light and dark, then the first result's page.
-void browserSearch(Shots &shots, SettingsKit &store, const QString &scratch) {
+void browserSearch(Shots &shots, core::SettingsKit &store, const QString &scratch) {
     const QString database = QDir(scratch).filePath(QStringLiteral("search.2024r1.sqlite"));
     cvxtest::writeSearchDocDatabase(database);
     QPointer<windowMain> window = openBrowser(store, database);
@@ -277,7 +278,7 @@ void browserSearch(Shots &shots, SettingsKit &store, const QString &scratch) {
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    App app(argc, argv, App::Services{});
+    core::App app(argc, argv, core::App::Services{});
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);
     const QStringList arguments = app.arguments();
@@ -291,8 +292,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot write to %s\n", qPrintable(folder));
         return 1;
     }
-    SettingsKit store(QStringLiteral("com.example.screenshots"), QString(), QString(),
-                      scratch.filePath(QStringLiteral("settings.sqlite")));
+    core::SettingsKit store(QStringLiteral("com.example.screenshots"), QString(), QString(),
+                            scratch.filePath(QStringLiteral("settings.sqlite")));
     store.Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
     windowMain::setSettingsStoreForTesting(&store);
     platform::DarkMode::setOverride(false);

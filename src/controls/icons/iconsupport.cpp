@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace controls {
+
 namespace iconsupport {
 
 QImage tint(const QImage &raster, const QColor &color) {
@@ -89,3 +91,5 @@ QByteArray embeddedTable(const QString &resourcePath) {
 }
 
 } // namespace iconsupport
+
+} // namespace controls

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace controls {
+
 // What the two icon sets share.
 namespace iconsupport {
 
@@ -62,3 +64,5 @@ private:
 };
 
 } // namespace iconsupport
+
+} // namespace controls

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace controls {
+
 namespace {
 
 const QString kTableResource = QStringLiteral(":/icons/fontawesome.json");
@@ -82,3 +84,5 @@ QImage MorvantaFontAwesome::Render(IconTypes type, QString name,
 QStringList MorvantaFontAwesome::Names(IconTypes type) {
     return sharedInstance().mIcons.value(typeToString(type)).toObject().keys();
 }
+
+} // namespace controls

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace controls {
+
 // Renders a Font Awesome Free 6.5.2 icon, by style and name, to a picture coloured with a colour
 // group. The icon table (embedded as :/icons/fontawesome.json, {"brands":{name:svg},"solid":{..},
 // "regular":{..}}) is parsed once, on first use, by the shared instance that Render() and Names()
@@ -47,3 +49,5 @@ private:
 
     QJsonObject mIcons;
 };
+
+} // namespace controls

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace controls {
+
 namespace {
 
 const QString kTableResource = QStringLiteral(":/icons/materialicons.json");
@@ -148,3 +150,5 @@ QImage MorvantaMaterialIcons::Render(IconCategories category, IconTypes type, co
 QStringList MorvantaMaterialIcons::Names(IconCategories category) {
     return sharedInstance().mIcons.value(categoryToString(category)).toObject().keys();
 }
+
+} // namespace controls

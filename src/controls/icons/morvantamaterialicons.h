@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace controls {
+
 // Renders a Material Icons icon, by category, style and name, to a picture coloured with a
 // colour group. The icon table (embedded as :/icons/materialicons.json, {category:{icon:
 // {styleKey:{"24px":svg,..}}}}) is parsed once, on first use, by the shared instance that the
@@ -72,3 +74,5 @@ private:
 
     QJsonObject mIcons;
 };
+
+} // namespace controls

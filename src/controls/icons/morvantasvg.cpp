@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+namespace controls {
+
 namespace {
 
 const QString kWarmUpSvg = QStringLiteral(
@@ -537,3 +539,5 @@ QImage MorvantaSVG::renderSVG(const QString &id, const QString &svg, qint64 widt
     }
     return picture;
 }
+
+} // namespace controls

@@ -15,6 +15,8 @@ class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 
+namespace controls {
+
 // Turns SVG text into a picture of a given pixel size. There is no drawing code here: one hidden
 // tool window holds a web view on a blank page, and each rendering runs a script there that draws
 // the SVG onto a canvas and hands back a PNG data URL. One renderer serves the whole program; it
@@ -131,3 +133,5 @@ private:
     // Shared with callbacks that may arrive after the renderer is gone.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
+
+} // namespace controls

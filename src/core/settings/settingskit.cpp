@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace core {
+
 using platform::DatabaseException;
 using platform::InvalidArgumentException;
 using platform::IOException;
@@ -271,3 +273,5 @@ void SettingsKit::Delete() {
         throw IOException(file.errorString(), int(file.error()));
     }
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace core {
+
 // The program's key/value store of text values in a SQLite file ("keystore" table).
 class SettingsKit {
 public:
@@ -40,3 +42,5 @@ private:
     QString mConnectionName;
     QString mFile;
 };
+
+} // namespace core

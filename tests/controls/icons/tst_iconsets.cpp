@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <functional>
 
-using FA = MorvantaFontAwesome;
-using MI = MorvantaMaterialIcons;
+using FA = controls::MorvantaFontAwesome;
+using MI = controls::MorvantaMaterialIcons;
 
 namespace {
 
@@ -84,13 +84,13 @@ private slots:
     void init() {
         // Every case but the first needs the rasteriser ready, also when it runs alone.
         if (QByteArray(QTest::currentTestFunction()) != "beforeTheRasteriserIsReady") {
-            MorvantaSVG::Initialize();
-            QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 20000);
+            controls::MorvantaSVG::Initialize();
+            QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), 20000);
         }
     }
 
     void beforeTheRasteriserIsReady() {
-        QVERIFY(!MorvantaSVG::IsInitialized());
+        QVERIFY(!controls::MorvantaSVG::IsInitialized());
         QVERIFY(FA::Render(FA::IconTypes::Solid, QStringLiteral("folder"), std::nullopt, 24, 24).isNull());
         const Failure unknown = failureOf(
             [] { FA::Render(FA::IconTypes::Solid, QStringLiteral("no-such-icon"), std::nullopt, 24, 24); });
@@ -103,7 +103,7 @@ private slots:
                                       QStringLiteral("settings")));
 
         // The icon sets started the rasteriser from their constructors.
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), 20000);
     }
 
     // --- Font Awesome -------------------------------------------------------------------------

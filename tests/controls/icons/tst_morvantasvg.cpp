@@ -61,24 +61,24 @@ private:
     void expectRestart(qint64 endedPid) {
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY(controls::MorvantaSVG::Render(mWide, 24, 24).isNull());
         QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(!MorvantaSVG::IsAvailable());
-        QVERIFY(MorvantaSVG::IsInitialized());
+        QVERIFY(!controls::MorvantaSVG::IsAvailable());
+        QVERIFY(controls::MorvantaSVG::IsInitialized());
         int calls = 0;
         bool availableInside = false;
         QImage again;
-        MorvantaSVG::Initialize([&] {
+        controls::MorvantaSVG::Initialize([&] {
             ++calls;
-            availableInside = MorvantaSVG::IsAvailable();
-            again = MorvantaSVG::Render(mWide, 24, 24);
+            availableInside = controls::MorvantaSVG::IsAvailable();
+            again = controls::MorvantaSVG::Render(mWide, 24, 24);
         });
         QCOMPARE(calls, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
         QTRY_COMPARE(calls, 1);
         QVERIFY(availableInside);
         QCOMPARE(opaqueBounds(again), QRect(0, 6, 24, 12));
-        QCOMPARE(MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
+        QCOMPARE(controls::MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
         const qint64 pid = hiddenWindow()->findChild<QWebEngineView *>()->page()->renderProcessPid();
         QVERIFY(pid > 0 && pid != endedPid);
         QCOMPARE(countHiddenWindows(), 1);
@@ -93,15 +93,15 @@ private slots:
             name == "queuedCallbacksRunOnceInOrderWhenReady" || name == "hiddenWindowLeft") {
             return;
         }
-        MorvantaSVG::Initialize();
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
+        controls::MorvantaSVG::Initialize();
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsAvailable(), kFirstLoadTimeoutMs);
     }
 
     void renderFirstGivesNoneAndStartsTheRenderer() {
         mWindowsBefore = platform::WindowRegistry::instance().openWindowCount();
-        QVERIFY(!MorvantaSVG::IsInitialized());
-        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
-        QVERIFY(!MorvantaSVG::IsInitialized());
+        QVERIFY(!controls::MorvantaSVG::IsInitialized());
+        QVERIFY(controls::MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY(!controls::MorvantaSVG::IsInitialized());
 
         QWidget *window = hiddenWindow();
         QVERIFY(window);
@@ -115,7 +115,7 @@ private slots:
         for (const QScreen *screen : screens) {
             lefts.push_back(screen->geometry().left());
         }
-        QCOMPARE(window->x(), MorvantaSVG::HiddenWindowLeft(lefts));
+        QCOMPARE(window->x(), controls::MorvantaSVG::HiddenWindowLeft(lefts));
     }
 
     void queuedCallbacksRunOnceInOrderWhenReady() {
@@ -124,7 +124,7 @@ private slots:
         auto record = [&](const QString &name) {
             return [&calls, &readyInside, name] {
                 calls << name;
-                readyInside << MorvantaSVG::IsInitialized();
+                readyInside << controls::MorvantaSVG::IsInitialized();
             };
         };
         QStringList reported;
@@ -133,19 +133,21 @@ private slots:
 
         auto gone = std::make_unique<QObject>();
         QObject kept;
-        MorvantaSVG::Initialize(record(QStringLiteral("a")));
-        MorvantaSVG::Initialize(record(QStringLiteral("b")));
-        MorvantaSVG::Initialize([] { throw platform::RuntimeException(QStringLiteral("callback failed")); });
-        MorvantaSVG::Initialize(gone.get(), record(QStringLiteral("dropped")));
-        MorvantaSVG::Initialize(&kept, record(QStringLiteral("kept")));
-        MorvantaSVG::Initialize(record(QStringLiteral("a")));
+        controls::MorvantaSVG::Initialize(record(QStringLiteral("a")));
+        controls::MorvantaSVG::Initialize(record(QStringLiteral("b")));
+        controls::MorvantaSVG::Initialize(
+            [] { throw platform::RuntimeException(QStringLiteral("callback failed")); });
+        controls::MorvantaSVG::Initialize(gone.get(), record(QStringLiteral("dropped")));
+        controls::MorvantaSVG::Initialize(&kept, record(QStringLiteral("kept")));
+        controls::MorvantaSVG::Initialize(record(QStringLiteral("a")));
         QImage renderedInside;
-        MorvantaSVG::Initialize([&] { renderedInside = MorvantaSVG::Render(mWide, 24, 24); });
-        MorvantaSVG::Initialize();
+        controls::MorvantaSVG::Initialize(
+            [&] { renderedInside = controls::MorvantaSVG::Render(mWide, 24, 24); });
+        controls::MorvantaSVG::Initialize();
         gone.reset();
         QVERIFY(calls.isEmpty());
 
-        QTRY_VERIFY_WITH_TIMEOUT(MorvantaSVG::IsInitialized(), kFirstLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controls::MorvantaSVG::IsInitialized(), kFirstLoadTimeoutMs);
         // A failing callback is reported and does not stop the ones after it.
         QCOMPARE(calls, (QStringList{"a", "b", "kept", "a"}));
         QCOMPARE(readyInside, (QList<bool>{true, true, true, true}));
@@ -163,9 +165,9 @@ private slots:
 
     void initializeWhenReadyCallsAtOnce() {
         int called = 0;
-        MorvantaSVG::Initialize([&called] { ++called; });
+        controls::MorvantaSVG::Initialize([&called] { ++called; });
         QCOMPARE(called, 1);
-        MorvantaSVG::Initialize([&called] { ++called; });
+        controls::MorvantaSVG::Initialize([&called] { ++called; });
         QCOMPARE(called, 2);
     }
 
@@ -182,9 +184,9 @@ private slots:
         QFETCH(QString, svg);
         QFETCH(qint64, width);
         QFETCH(qint64, height);
-        QVERIFY(MorvantaSVG::IsInitialized());
-        QVERIFY(MorvantaSVG::Render(svg, width, height).isNull());
-        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        QVERIFY(controls::MorvantaSVG::IsInitialized());
+        QVERIFY(controls::MorvantaSVG::Render(svg, width, height).isNull());
+        QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
     }
 
     void viewBoxIsFittedAndCentred_data() {
@@ -203,7 +205,7 @@ private slots:
         const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%1\">"
                                            "<rect width=\"%2\" height=\"%3\" fill=\"black\"/></svg>")
                                 .arg(viewBox, fields[2], fields[3]);
-        const QImage picture = MorvantaSVG::Render(svg, size.width(), size.height());
+        const QImage picture = controls::MorvantaSVG::Render(svg, size.width(), size.height());
         QVERIFY(!picture.isNull());
         QCOMPARE(picture.size(), size);
         QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
@@ -211,7 +213,7 @@ private slots:
         QCOMPARE(picture.pixel(drawn.center()), qRgba(0, 0, 0, 255));
         QCOMPARE(picture.pixel(drawn.topLeft()), qRgba(0, 0, 0, 255));
         QCOMPARE(picture.pixel(drawn.bottomRight()), qRgba(0, 0, 0, 255));
-        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
     }
 
     void svgThePageCannotDrawGivesNoneAtOnce_data() {
@@ -225,11 +227,11 @@ private slots:
         QFETCH(QString, svg);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(MorvantaSVG::Render(svg, 24, 24).isNull());
+        QVERIFY(controls::MorvantaSVG::Render(svg, 24, 24).isNull());
         // The page marks the failure, so the wait does not run to its bound.
-        QVERIFY2(timer.elapsed() < MorvantaSVG::kRenderTimeoutMs / 2,
+        QVERIFY2(timer.elapsed() < controls::MorvantaSVG::kRenderTimeoutMs / 2,
                  qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
     }
 
     void markupInTheSvgDoesNotRun() {
@@ -241,11 +243,11 @@ private slots:
         const QString svg = QStringLiteral("<img src=\"nothing:\" onerror=\"document.title = 'ran'\">"
                                            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
                                            "<rect width=\"4\" height=\"4\"/></svg>");
-        QVERIFY(MorvantaSVG::Render(svg, 8, 8).isNull());
+        QVERIFY(controls::MorvantaSVG::Render(svg, 8, 8).isNull());
         QTest::qWait(300);
         const QString probe = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
                                              "<rect width=\"4\" height=\"4\"/></svg>");
-        QVERIFY(!MorvantaSVG::Render(probe, 4, 4).isNull());
+        QVERIFY(!controls::MorvantaSVG::Render(probe, 4, 4).isNull());
         QVERIFY(view->page()->title() != QLatin1String("ran"));
     }
 
@@ -254,25 +256,25 @@ private slots:
         bool innerRan = false;
         QTimer::singleShot(0, [&] {
             innerRan = true;
-            inner = MorvantaSVG::Render(mWide, 12, 12);
+            inner = controls::MorvantaSVG::Render(mWide, 12, 12);
         });
-        const QImage outer = MorvantaSVG::Render(mWide, 24, 24);
+        const QImage outer = controls::MorvantaSVG::Render(mWide, 24, 24);
         QTRY_VERIFY(innerRan);
         QVERIFY(!outer.isNull());
         QVERIFY(!inner.isNull());
         QCOMPARE(opaqueBounds(outer), QRect(0, 6, 24, 12));
         QCOMPARE(opaqueBounds(inner), QRect(0, 3, 12, 6));
-        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
     }
 
     void aRenderFromAPostedEventSucceeds() {
         QImage a;
-        QTimer::singleShot(0, [&] { a = MorvantaSVG::Render(mWide, 24, 24); });
+        QTimer::singleShot(0, [&] { a = controls::MorvantaSVG::Render(mWide, 24, 24); });
         QTest::qWait(200);
         QVERIFY(!a.isNull());
         QImage b;
         QMetaObject::invokeMethod(
-            qApp, [&] { b = MorvantaSVG::Render(mWide, 24, 24); }, Qt::QueuedConnection);
+            qApp, [&] { b = controls::MorvantaSVG::Render(mWide, 24, 24); }, Qt::QueuedConnection);
         QTRY_VERIFY(!b.isNull());
     }
 
@@ -284,20 +286,20 @@ private slots:
             "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
-        QVERIFY2(timer.elapsed() >= MorvantaSVG::kRenderTimeoutMs - 50,
+        QVERIFY(controls::MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY2(timer.elapsed() >= controls::MorvantaSVG::kRenderTimeoutMs - 50,
                  qPrintable(QString::number(timer.elapsed())));
-        QVERIFY2(timer.elapsed() < MorvantaSVG::kRenderTimeoutMs + 1000,
+        QVERIFY2(timer.elapsed() < controls::MorvantaSVG::kRenderTimeoutMs + 1000,
                  qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
         // The late answers arrive after their wait has ended; then rendering goes on as before.
         QTest::qWait(2000);
-        QCOMPARE(MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
+        QCOMPARE(controls::MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
     }
 
     void manyRendersAllGivePictures() {
         for (int i = 0; i < 30; ++i) {
-            const QImage picture = MorvantaSVG::Render(mWide, 24, 24);
+            const QImage picture = controls::MorvantaSVG::Render(mWide, 24, 24);
             QVERIFY2(!picture.isNull(), qPrintable(QStringLiteral("render %1").arg(i)));
         }
     }
@@ -306,25 +308,25 @@ private slots:
         QWebEnginePage *page = hiddenWindow()->findChild<QWebEngineView *>()->page();
         const qint64 pid = page->renderProcessPid();
         QVERIFY(pid > 0);
-        QVERIFY(MorvantaSVG::IsAvailable());
+        QVERIFY(controls::MorvantaSVG::IsAvailable());
         // Keep the page busy so that the rendering waits, and kill its process meanwhile.
         page->runJavaScript(QStringLiteral(
             "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
         QTimer::singleShot(200, [pid] { ::kill(pid_t(pid), SIGKILL); });
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(MorvantaSVG::Render(mWide, 24, 24).isNull());
+        QVERIFY(controls::MorvantaSVG::Render(mWide, 24, 24).isNull());
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(MorvantaSVG::AttemptsInProgress(), 0);
+        QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
         expectRestart(pid);
     }
 
     void aPageProcessThatCrashesIsRestarted() {
         QWebEnginePage *page = hiddenWindow()->findChild<QWebEngineView *>()->page();
         const qint64 pid = page->renderProcessPid();
-        QVERIFY(MorvantaSVG::IsAvailable());
+        QVERIFY(controls::MorvantaSVG::IsAvailable());
         page->load(QUrl(QStringLiteral("chrome://crash")));
-        QTRY_VERIFY_WITH_TIMEOUT(!MorvantaSVG::IsAvailable(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls::MorvantaSVG::IsAvailable(), 5000);
         expectRestart(pid);
     }
 
@@ -340,7 +342,7 @@ private slots:
     void hiddenWindowLeft() {
         QFETCH(std::vector<int>, lefts);
         QFETCH(int, expected);
-        QCOMPARE(MorvantaSVG::HiddenWindowLeft(lefts), expected);
+        QCOMPARE(controls::MorvantaSVG::HiddenWindowLeft(lefts), expected);
     }
 };
 
