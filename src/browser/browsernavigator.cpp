@@ -6,9 +6,11 @@ using core::DocumentationObjectPtr;
 
 namespace {
 
-NavigationAction act(NavigationAction::Kind kind, NavigationTarget target = std::monostate{},
-                     QString sectionId = QString()) {
-    return NavigationAction{kind, std::move(target), std::move(sectionId)};
+NavigationAction act(NavigationAction::Kind kind, const NavigationTarget &target = NavigationTarget(),
+                     const QString &sectionId = QString()) {
+    NavigationAction action{kind, {}, sectionId};
+    action.target = target;
+    return action;
 }
 
 NavigationTarget targetOf(const DocumentationObjectPtr &page) {
