@@ -8,6 +8,7 @@ namespace {
 
 NavigationAction act(NavigationAction::Kind kind, const NavigationTarget &target = NavigationTarget(),
                      const QString &sectionId = QString()) {
+    // Assigned, not moved in: GCC's sanitizer build reads a moved defaulted variant as uninitialised.
     NavigationAction action{kind, {}, sectionId};
     action.target = target;
     return action;

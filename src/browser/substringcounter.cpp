@@ -102,6 +102,37 @@ qsizetype lastByteEnd(const char *text, qsizetype size, char byte) {
 
 #ifdef CVX_X86_KERNELS
 
+// The matches among a block's candidate starts (bit i of `mask`: the start at + i), confirmed left
+// to right; a match drops the candidates inside it.
+inline qsizetype confirmCandidates(std::uint32_t mask, const char *text, qsizetype at, int width,
+                                   const char *needle, qsizetype length, qsizetype &next) {
+    qsizetype count = 0;
+    while (mask) {
+        const qsizetype start = at + __builtin_ctz(mask);
+        if (equalFolded(text + start + 1, needle + 1, length - 2)) {
+            ++count;
+            next = start + length;
+            mask = dropBefore(mask, at, next, width);
+        } else {
+            mask &= mask - 1;
+        }
+    }
+    return count;
+}
+
+// A byte count's last bytes after its vector loop, and where the count goes on from.
+inline qsizetype finishByteCount(const char *text, qsizetype at, qsizetype size, char byte, qsizetype count,
+                                 qsizetype &next) {
+    const char caseBit = caseBitOf(byte);
+    for (; at < size; ++at) {
+        count += (text[at] | caseBit) == byte;
+    }
+    if (count > 0) {
+        next = lastByteEnd(text, size, byte);
+    }
+    return count;
+}
+
 qsizetype countByteSse2(const char *text, qsizetype size, char byte, qsizetype &next) {
     const __m128i wanted = _mm_set1_epi8(byte);
     const __m128i bit = _mm_set1_epi8(caseBitOf(byte));
@@ -119,14 +150,7 @@ qsizetype countByteSse2(const char *text, qsizetype size, char byte, qsizetype &
         const __m128i sums = _mm_sad_epu8(lanes, zero);
         count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
-    const char caseBit = caseBitOf(byte);
-    for (; at < size; ++at) {
-        count += (text[at] | caseBit) == byte;
-    }
-    if (count > 0) {
-        next = lastByteEnd(text, size, byte);
-    }
-    return count;
+    return finishByteCount(text, at, size, byte, count, next);
 }
 
 // Counts the matches that start in the block of 16 positions from `at` on and not before `floor`.
@@ -142,18 +166,7 @@ inline qsizetype blockSse2(const char *text, qsizetype at, qsizetype floor, cons
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, firstBit), first),
                                         _mm_cmpeq_epi8(_mm_or_si128(tails, lastBit), last))));
     mask = dropBefore(mask, at, std::max(next, floor), 16);
-    qsizetype count = 0;
-    while (mask) {
-        const qsizetype start = at + __builtin_ctz(mask);
-        if (equalFolded(text + start + 1, needle + 1, length - 2)) {
-            ++count;
-            next = start + length;
-            mask = dropBefore(mask, at, next, 16);
-        } else {
-            mask &= mask - 1;
-        }
-    }
-    return count;
+    return confirmCandidates(mask, text, at, 16, needle, length, next);
 }
 
 qsizetype countSse2(const char *text, qsizetype size, const char *needle, qsizetype length, qsizetype &next) {
@@ -195,14 +208,7 @@ __attribute__((target("avx2"))) qsizetype countByteAvx2(const char *text, qsizet
         count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                  _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
     }
-    const char caseBit = caseBitOf(byte);
-    for (; at < size; ++at) {
-        count += (text[at] | caseBit) == byte;
-    }
-    if (count > 0) {
-        next = lastByteEnd(text, size, byte);
-    }
-    return count;
+    return finishByteCount(text, at, size, byte, count, next);
 }
 
 __attribute__((target("avx2"))) inline qsizetype blockAvx2(const char *text, qsizetype at, qsizetype floor,
@@ -218,18 +224,7 @@ __attribute__((target("avx2"))) inline qsizetype blockAvx2(const char *text, qsi
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(heads, firstBit), first),
                                               _mm256_cmpeq_epi8(_mm256_or_si256(tails, lastBit), last))));
     mask = dropBefore(mask, at, std::max(next, floor), 32);
-    qsizetype count = 0;
-    while (mask) {
-        const qsizetype start = at + __builtin_ctz(mask);
-        if (equalFolded(text + start + 1, needle + 1, length - 2)) {
-            ++count;
-            next = start + length;
-            mask = dropBefore(mask, at, next, 32);
-        } else {
-            mask &= mask - 1;
-        }
-    }
-    return count;
+    return confirmCandidates(mask, text, at, 32, needle, length, next);
 }
 
 __attribute__((target("avx2"))) qsizetype countAvx2(const char *text, qsizetype size, const char *needle,

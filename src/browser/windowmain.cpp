@@ -229,7 +229,7 @@ void windowMain::CreateControls() {
         return listCategories_PaintDisclosureWidget(list, g, row, box);
     };
     mTreeHandlers.KeyDown = [this](platform::RowList &, QKeyEvent &event) {
-        return !mTreeHandlesKey && listCategories_KeyDown(event.key());
+        return listCategories_KeyDown(event.key());
     };
     mListCategories->setHooks(&mTreeHandlers);
     connect(mListCategories, &platform::RowList::rowExpanded, this,
@@ -474,20 +474,17 @@ void windowMain::stopEverything() {
         mSearchRenderTimer->stop();
     }
     // A switch still queued must neither call back into this window nor outlive it.
-    if (const auto &animator = mProperties.panelAnimator) {
-        animator->OnKeyframe(nullptr);
-        animator->OnComplete(nullptr);
-        animator->OnProgress(nullptr);
-        animator->Destroy();
-    }
-    if (const auto &animator = mProperties.searchAnimator) {
-        animator->OnKeyframe(nullptr);
-        animator->OnComplete(nullptr);
-        animator->OnProgress(nullptr);
-        animator->Destroy();
-    }
-    mProperties.panelAnimator.reset();
-    mProperties.searchAnimator.reset();
+    const auto silence = [](auto &animator) {
+        if (animator) {
+            animator->OnKeyframe(nullptr);
+            animator->OnComplete(nullptr);
+            animator->OnProgress(nullptr);
+            animator->Destroy();
+            animator.reset();
+        }
+    };
+    silence(mProperties.panelAnimator);
+    silence(mProperties.searchAnimator);
     if (mDdb) {
         disconnect(mDdb, nullptr, this, nullptr);
         mDdb->Close();
@@ -863,11 +860,8 @@ bool windowMain::listCategories_KeyDown(int key) {
 }
 
 bool windowMain::letTheTreeHandle(int key) {
-    // The list moves, expands and toggles as the window would; its hook steps aside meanwhile.
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    mTreeHandlesKey = true;
-    QCoreApplication::sendEvent(mListCategories, &press);
-    mTreeHandlesKey = false;
+    mListCategories->handleKey(press);
     return true;
 }
 

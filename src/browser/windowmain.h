@@ -268,7 +268,6 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
     bool mIconsPending = false;
-    bool mTreeHandlesKey = false;
     // The theme chosen since the page in the viewer was assembled; its load may still be running,
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;

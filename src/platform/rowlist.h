@@ -122,6 +122,9 @@ public:
     QRect rowRect(int row) const; // viewport coordinates
     int visibleRowCount() const;  // rows that fit, a partly shown one included
 
+    // What the list itself does with a key when no hook takes it; true when it used the key.
+    bool handleKey(QKeyEvent &event);
+
     // Text drawn by the list itself when no hook paints it.
     void setTextColor(const QColor &color);
 
@@ -164,7 +167,6 @@ private:
     void paintFillerCell(QPainter &painter, int column, int left, int top, int width);
     void paintDefaultDisclosure(QPainter &painter, int row, const QRect &box);
     void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
-    bool handleKey(QKeyEvent &event);
 
     RowModel mModel;
     RowListHooks *mHooks = nullptr;

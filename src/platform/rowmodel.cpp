@@ -405,26 +405,25 @@ void RowModel::pressRow(int row, Qt::KeyboardModifiers modifiers) {
     if (!isValidRow(row)) {
         return;
     }
+    const bool control = modifiers & Qt::ControlModifier;
+    const bool extending =
+        mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) && isValidRow(mAnchor);
     bool changed = false;
-    if (mSelectionMode == SelectionMode::Single && (modifiers & Qt::ControlModifier) && mSelectionClearable &&
-        rowAt(row).selected) {
+    if (mSelectionMode == SelectionMode::Single && control && mSelectionClearable && rowAt(row).selected) {
         changed = clearSelectionQuietly();
-        mAnchor = row;
-    } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ShiftModifier) &&
-               isValidRow(mAnchor)) {
-        changed = selectRange(mAnchor, row);
-    } else if (mSelectionMode == SelectionMode::Multiple && (modifiers & Qt::ControlModifier)) {
+    } else if (mSelectionMode == SelectionMode::Multiple && control && !extending) {
         Row &pressed = rowAt(row);
         pressed.selected = !pressed.selected;
         mSelectedCount += pressed.selected ? 1 : -1;
         mFirstSelected = mSelectedCount > 0 ? -2 : -1;
-        mAnchor = row;
         emit rowChanged(row);
         changed = true;
     } else {
-        changed = selectOnlyChanged(row);
-        mAnchor = row;
+        // As a key move: the range from the anchor with Shift, else the row alone.
+        moveCurrentTo(row, modifiers);
+        return;
     }
+    mAnchor = row;
     mCurrent = row;
     if (changed) {
         emit selectionChanged();
