@@ -1045,12 +1045,15 @@ void windowMain::selectItem(const QString &sectionId) {
     if (sectionId == PageAssembler::topAnchorId()) {
         mListCategories->setSelectedRowIndex(row);
     } else {
-        for (int i = row + 1; i <= mListCategories->lastRowIndex(); ++i) {
-            const SectionRowTagPtr section = TreeRows::sectionOf(mListCategories->rowTag(i));
-            if (!section) {
-                break;
+        // The page's section rows come after its child pages and whatever of those is expanded.
+        const int pageDepth = mListCategories->rowDepth(row);
+        for (int i = row + 1;
+             i <= mListCategories->lastRowIndex() && mListCategories->rowDepth(i) > pageDepth; ++i) {
+            if (mListCategories->rowDepth(i) != pageDepth + 1) {
+                continue;
             }
-            if (section->id == sectionId) {
+            const SectionRowTagPtr section = TreeRows::sectionOf(mListCategories->rowTag(i));
+            if (section && section->id == sectionId) {
                 mListCategories->setSelectedRowIndex(i);
                 break;
             }

@@ -530,6 +530,21 @@ private slots:
         QCOMPARE(list->selectedRowIndex(), before);
     }
 
+    // The section rows of a page with child pages come after those children.
+    void sectionReportOfAPageWithChildPagesSelectsItsSectionRow() {
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);
+        QVERIFY(show(window, controls));
+        platform::RowList *list = window->listCategories();
+        QCOMPARE(window->viewer_JavaScriptRequest(QStringLiteral("currentSection"),
+                                                  {QStringLiteral("getting-started")}),
+                 QString());
+        QVERIFY(list->isRowExpanded(rowOf(*list, QStringLiteral("Controls"))));
+        QVERIFY(rowOf(*list, QStringLiteral("Buttons")) < rowOf(*list, QStringLiteral("Getting Started")));
+        QCOMPARE(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Getting Started")));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument)); // no navigation
+    }
+
     void sectionOfTheShownPageLeavesNoScrollTarget() {
         QVERIFY(waitForTree(window));
         const DocumentationObjectPtr reference = item(window, 1);
