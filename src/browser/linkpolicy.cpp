@@ -4,11 +4,15 @@ namespace browser {
 
 LinkDecision LinkPolicy::decide(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
                                 bool userInitiated) {
+    // Only addresses the engine loads itself may go on: an accepted address that it cannot load,
+    // it hands to the desktop's opener on its own.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("file") || scheme == QLatin1String("internal")) {
+    if (scheme == QLatin1String("file")) {
         return LinkDecision::Allow;
     }
-    if (!isMainFrame) {
+    // A frame's own empty documents.
+    if (!isMainFrame && scheme == QLatin1String("about") &&
+        (url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc"))) {
         return LinkDecision::Allow;
     }
     // Only these handlers are known to be harmless; desktop-specific and script schemes open nothing.

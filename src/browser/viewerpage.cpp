@@ -131,6 +131,8 @@ QString ViewerPage::handleJavaScriptRequest(const QString &name, const QVariantL
 }
 
 bool ViewerPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    // An accepted address that the engine has no loader for goes to the desktop's opener straight
+    // from the engine, so the policy allows only what the engine loads itself.
     const LinkDecision decision =
         LinkPolicy::decide(url, type, isMainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
     if (decision == LinkDecision::OpenExternally) {

@@ -29,12 +29,34 @@ void TestLinkPolicy::decide_data() {
                                << LinkDecision::Allow;
     QTest::newRow("local link") << "file:///tmp/pages/other.html#x" << link << true << true
                                 << LinkDecision::Allow;
-    QTest::newRow("internal") << "internal:page" << other << true << false << LinkDecision::Allow;
-    QTest::newRow("internal, upper case") << "INTERNAL:page" << link << true << true << LinkDecision::Allow;
-    // Sub-frames (an embedded video) load whatever they load.
+    // The engine hands what it cannot load to the desktop: nothing else goes on, in any frame.
+    QTest::newRow("internal") << "internal:page" << other << true << false << LinkDecision::Cancel;
+    QTest::newRow("internal link, upper case")
+        << "INTERNAL:page" << link << true << true << LinkDecision::Cancel;
+    QTest::newRow("unknown scheme link") << "foo:bar" << link << true << true << LinkDecision::Cancel;
+    // A frame loads what the main frame loads, and its own empty documents.
+    QTest::newRow("sub-frame file") << "file:///tmp/pages/frame.html" << other << false << false
+                                    << LinkDecision::Allow;
+    QTest::newRow("sub-frame local link")
+        << "file:///tmp/pages/other.html" << link << false << true << LinkDecision::Allow;
+    QTest::newRow("sub-frame about:blank") << "about:blank" << other << false << false << LinkDecision::Allow;
+    QTest::newRow("sub-frame about:srcdoc")
+        << "about:srcdoc" << other << false << false << LinkDecision::Allow;
+    QTest::newRow("sub-frame other about")
+        << "about:version" << other << false << false << LinkDecision::Cancel;
     QTest::newRow("sub-frame https") << "https://video.example/embed/1" << other << false << false
-                                     << LinkDecision::Allow;
-    QTest::newRow("sub-frame about") << "about:blank" << other << false << false << LinkDecision::Allow;
+                                     << LinkDecision::Cancel;
+    QTest::newRow("sub-frame data") << "data:text/html,x" << other << false << false << LinkDecision::Cancel;
+    QTest::newRow("sub-frame internal link")
+        << "internal:abc" << link << false << true << LinkDecision::Cancel;
+    QTest::newRow("sub-frame unknown scheme link")
+        << "foo:bar" << link << false << true << LinkDecision::Cancel;
+    QTest::newRow("sub-frame unknown scheme form")
+        << "foo:bar" << QWebEnginePage::NavigationTypeFormSubmitted << false << true << LinkDecision::Cancel;
+    QTest::newRow("sub-frame https link")
+        << "https://example.com/" << link << false << true << LinkDecision::OpenExternally;
+    QTest::newRow("sub-frame mailto link")
+        << "mailto:someone@example.com" << link << false << true << LinkDecision::OpenExternally;
     // Clicked web and mail links go to the system.
     QTest::newRow("https link") << "https://example.com/" << link << true << true
                                 << LinkDecision::OpenExternally;

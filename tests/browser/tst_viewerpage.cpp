@@ -5,6 +5,7 @@
 #include "browser/viewerpage.h"
 #include "browser/weblibraries.h"
 #include "common/testmain.h"
+#include "common/xdgopenstub.h"
 #include "platform/desktop.h"
 
 #include <QDir>
@@ -109,6 +110,7 @@ class TestViewerPage : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void userAgentReadBack();
@@ -132,8 +134,11 @@ private slots:
     void scriptLinksDoNothing_data();
     void scriptLinksDoNothing();
     void localPageAskedInNewWindowShowsHere();
+    void localFilesLoadInPageAndFrames();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
+    void pageAddressesNeverReachTheDesktop_data();
+    void pageAddressesNeverReachTheDesktop();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn();
     void printToPdf();
@@ -149,9 +154,14 @@ private:
     ViewerPage *mPage = nullptr;
     PageLoader *mLoader = nullptr;
     QList<QUrl> mOpened;
+    // The desktop's opener as the engine would start it by itself; our own opening goes to mOpened.
+    std::unique_ptr<cvxtest::XdgOpenStub> mDesktopOpener;
+    int mDesktopCalls = 0;
 };
 
 void TestViewerPage::initTestCase() {
+    // First on PATH before anything can look for the opener: Qt keeps the path it found.
+    mDesktopOpener = std::make_unique<cvxtest::XdgOpenStub>();
     platform::Desktop::setUrlHandlerForTesting([this](const QUrl &url) { mOpened.append(url); });
     mView = std::make_unique<QWebEngineView>();
     mPage = new ViewerPage(mView.get());
@@ -164,11 +174,20 @@ void TestViewerPage::initTestCase() {
 
 void TestViewerPage::init() {
     mOpened.clear();
+    mDesktopCalls = mDesktopOpener->calls().size();
+}
+
+void TestViewerPage::cleanup() {
+    // Whatever a test does in the page, the engine never hands an address to the desktop itself.
+    if (!QTest::currentTestFailed()) {
+        QCOMPARE(mDesktopOpener->calls().mid(mDesktopCalls), QStringList());
+    }
 }
 
 void TestViewerPage::cleanupTestCase() {
     mView.reset();
     platform::Desktop::setUrlHandlerForTesting({});
+    mDesktopOpener.reset();
 }
 
 bool TestViewerPage::show(const QByteArray &content, const QString &search, const QString &theme) {
@@ -552,6 +571,46 @@ void TestViewerPage::localPageAskedInNewWindowShowsHere() {
     QFile::remove(otherPath);
 }
 
+void TestViewerPage::localFilesLoadInPageAndFrames() {
+    const QDir folder(browser::PageFile::pageFolder());
+    const QString framePath = folder.filePath(QStringLiteral("tst-frame.html"));
+    const QString otherPath = folder.filePath(QStringLiteral("tst-followed.html"));
+    const auto remove = qScopeGuard([&] {
+        QFile::remove(framePath);
+        QFile::remove(otherPath);
+    });
+    for (const auto &[path, text] :
+         {std::pair{framePath, QByteArray("<body style=\"margin:0\"><a id=\"out\" href=\"https://example.com/"
+                                          "framed\" style=\"display:block;height:60px\">out</a></body>")},
+          std::pair{otherPath, QByteArray("<p id=\"other\">followed</p>")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QByteArray block = " style=\"display:block;width:300px;height:60px;border:0\"";
+    const QByteArray frame = "<iframe id=\"frame\" src=\"tst-frame.html\"" + block + "></iframe>";
+    QVERIFY(show(frame + "<a id=\"link\" href=\"tst-followed.html\"" + block + ">followed</a>"));
+    const QUrl pageUrl = mPage->url();
+    QVERIFY(waitForScript(mPage,
+                          QStringLiteral("(function () { var d = document.getElementById('frame')"
+                                         ".contentDocument; return !!(d && d.getElementById('out')); })()")));
+    // A web link clicked inside the frame opens in the system's browser; frame and page stay.
+    QVERIFY(clickElement(QStringLiteral("frame")));
+    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    QCOMPARE(mOpened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/framed"))});
+    QCOMPARE(mPage->url(), pageUrl);
+    QCOMPARE(evaluate(mPage, QStringLiteral("document.getElementById('frame').contentWindow.location.href"))
+                 .toUrl(),
+             QUrl::fromLocalFile(framePath));
+    // A link between local files is followed inside the viewer.
+    QSignalSpy finished(mPage, &QWebEnginePage::loadFinished);
+    QVERIFY(clickElement(QStringLiteral("link")));
+    QVERIFY(waitUntil([&] { return !finished.isEmpty(); }, kLoadTimeoutMs));
+    QCOMPARE(mPage->url(), QUrl::fromLocalFile(otherPath));
+    QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('other')")).toBool());
+    QCOMPARE(mOpened.size(), 1);
+}
+
 void TestViewerPage::scriptedNewWindowOpensNothing() {
     QVERIFY(show("<p>script</p>"));
     evaluate(mPage, QStringLiteral("window.open('https://example.com/script'); 0"));
@@ -566,6 +625,69 @@ void TestViewerPage::scriptedNavigationKeepsPage() {
     // The engine reports a scripted change of address as a link; the viewer stays on its page.
     evaluate(mPage, QStringLiteral("window.location.href = 'https://example.com/moved'; 0"));
     QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    QCOMPARE(mPage->url(), pageUrl);
+    QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::pageAddressesNeverReachTheDesktop_data() {
+    QTest::addColumn<QByteArray>("element"); // "link" is clicked; a frame with that id is clicked inside
+    QTest::addColumn<QString>("script");     // run in the page instead of a click when not empty
+    const QByteArray block = " style=\"display:block;width:300px;height:60px;border:0\"";
+    const auto frame = [&](const QByteArray &inside) -> QByteArray {
+        return "<iframe id=\"link\"" + block + " srcdoc=\"<body style='margin:0'>" + inside +
+               "</body>\"></iframe>";
+    };
+    for (const QByteArray &address : {QByteArray("internal:abc"), QByteArray("foo:bar")}) {
+        const QByteArray link = "<a href='" + address + "' style='display:block;height:60px'>go</a>";
+        const QByteArray form = "<form action='" + address +
+                                "'><button style='display:block;width:300px;height:60px'>go</button></form>";
+        const QByteArray moveOnClick =
+            "<button id=\"link\" onclick=\"location = '" + address + "'\"" + block + ">go</button>";
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", what, address.constData());
+        };
+        row("link") << "<a id=\"link\" href=\"" + address + "\"" + block + ">go</a>" << QString();
+        row("link in a frame") << frame(link) << QString();
+        row("frame") << "<iframe id=\"frame\" src=\"" + address + "\"></iframe>" << QString();
+        row("frame made on a click")
+            << "<button id=\"link\" onclick=\"var f = document.createElement('iframe'); f.src = '" + address +
+                   "'; document.body.appendChild(f)\"" + block + ">go</button>"
+            << QString();
+        row("form") << "<form action=\"" + address + "\"><button id=\"link\"" + block + ">go</button></form>"
+                    << QString();
+        row("form in a frame") << frame(form) << QString();
+        row("location from a script")
+            << QByteArray() << "location = '" + QString::fromLatin1(address) + "'; 0";
+        row("location on a click") << moveOnClick << QString();
+        row("location on a click in a frame")
+            << frame("<button onclick=&quot;location = '" + address +
+                     "'&quot; style='display:block;width:300px;height:60px'>go</button>")
+            << QString();
+        row("new window on a click") << "<button id=\"link\" onclick=\"window.open('" + address + "')\"" +
+                                            block + ">go</button>"
+                                     << QString();
+    }
+}
+
+void TestViewerPage::pageAddressesNeverReachTheDesktop() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, script);
+    QVERIFY(show("<p id=\"kept\">kept</p>" + element));
+    const QUrl pageUrl = mPage->url();
+    // A frame's own document is there, so the click lands on what it holds.
+    QVERIFY(waitForScript(mPage, QStringLiteral("(function () { var f = document.getElementById('link');"
+                                                "return !f || f.tagName !== 'IFRAME' ||"
+                                                "!!(f.contentDocument && f.contentDocument.body &&"
+                                                "f.contentDocument.body.firstElementChild); })()")));
+    if (!script.isEmpty()) {
+        evaluate(mPage, script);
+    } else if (element.contains("id=\"link\"")) {
+        QVERIFY(clickElement(QStringLiteral("link")));
+    }
+    // The opener runs as a process of its own: give it time to show up.
+    settle(1000);
+    QCOMPARE(mDesktopOpener->calls().mid(mDesktopCalls), QStringList());
+    QVERIFY(mOpened.isEmpty());
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
 }
