@@ -19,6 +19,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 QByteArray updateList(int build) {
     return QStringLiteral("<Applications><Application AppName=\"Cendrivox Documentation Viewer\">"
@@ -271,6 +277,33 @@ private slots:
             QVariant(QStringLiteral("Dark")));
         QTest::qWait(50);
         QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // Past a file-size limit a write fails with EFBIG, the path of a full disk, instead of the
+    // limit's signal ending the program. The child shares the program's start-up.
+    void aWritePastTheFileSizeLimitFailsAndTheProgramRunsOn() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("large")));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            static const char block[4096] = {};
+            const ssize_t first = ::write(fd, block, sizeof block);
+            const ssize_t second = ::write(fd, block, sizeof block);
+            const bool failedAsFull = first == 1024 && second < 0 && errno == EFBIG;
+            ::_exit(failedAsFull ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status),
+                 qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 
