@@ -8,6 +8,7 @@
 #include "core/windowabout.h"
 #include "platform/desktop.h"
 #include "platform/errors.h"
+#include "platform/filesizelimit.h"
 #include "platform/folders.h"
 #include "platform/synchttp.h"
 #include "platform/windowregistry.h"
@@ -25,6 +26,8 @@ constexpr qint64 buildInstant = 1762732448; // seconds since 1970-01-01 00:00:00
 } // namespace
 
 App::App(int &argc, char **argv, Services services) : GuardedApplication(argc, argv) {
+    // A file-size limit then takes the path of a full disk: old files stay and the user is told.
+    platform::ignoreFileSizeLimitSignal();
     setServices(std::move(services));
     setApplicationName(AppIdentity::applicationName());
     // No display name: Qt would append it to every window title.

@@ -1,3 +1,4 @@
+#include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/modal.h"
 #include "common/testmain.h"
@@ -7,6 +8,7 @@
 #include "core/serveraddress.h"
 #include "core/settings/settingskit.h"
 #include "databases/windowdatabases.h"
+#include "platform/folders.h"
 #include "updater/updaterwindow.h"
 
 #include <QElapsedTimer>
@@ -16,6 +18,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QByteArray updateList(int build) {
@@ -210,6 +218,92 @@ private slots:
         QCOMPARE(manager->versionList()->cellText(0), shown);
         QTest::qWait(50);
         QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // A full home folder that holds the settings and the cached listing of an earlier run: the
+    // program starts offline from them instead of reporting the disk and ending.
+    void theProgramStartsOnAFullDisk_data() { cvxtest::addFullDiskRows(); }
+    void theProgramStartsOnAFullDisk() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        // The program's folder lies on the small disk.
+        const QString identifier = QStringLiteral("com.example.fulldisk");
+        const QString folder = core::SettingsKit::folderFor(identifier);
+        QFile::remove(folder);
+        QVERIFY(QDir().mkpath(platform::applicationDataFolder()));
+        QVERIFY(QFile::link(disk.path(), folder));
+        const auto restore = qScopeGuard([this, folder] {
+            delete core::App::instance()->databaseWindow();
+            core::ServerAddress::setBaseForTesting(mServer.base());
+            core::App::instance()->setServices(app::programServices());
+            QFile::remove(folder);
+        });
+        core::App::Services services = app::programServices();
+        services.applicationIdentifier = identifier;
+        core::App::instance()->setServices(services);
+        {
+            core::SettingsKit earlier(identifier, {}, {});
+            earlier.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        }
+        const databases::VersionsFolder versions(QDir(folder).filePath(QStringLiteral("versions")));
+        QVERIFY(versions.ensureExists());
+        QFile cache(versions.cachePath());
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(listingOf(QStringLiteral("Cached")));
+        cache.close();
+        QString offline;
+        {
+            cvxtest::LocalHttpServer closed;
+            offline = closed.base();
+        }
+        core::ServerAddress::setBaseForTesting(offline);
+        delete core::App::instance()->databaseWindow();
+        cvxtest::MessageBoxCatcher boxes;
+        QVERIFY(disk.fill());
+        // As the program starts: from the event loop, where an error becomes the report.
+        QTimer::singleShot(0, core::App::instance(), [] { core::App::instance()->Event_Opening(); });
+        QTRY_VERIFY_WITH_TIMEOUT(core::App::instance()->databaseWindow() || !boxes.texts.isEmpty(), 10000);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+        auto *manager = qobject_cast<databases::windowDatabases *>(core::App::instance()->databaseWindow());
+        QVERIFY(manager);
+        QVERIFY(QTest::qWaitForWindowExposed(manager));
+        QCOMPARE(manager->versionList()->rowCount(), 1);
+        QCOMPARE(manager->versionList()->cellText(0), QStringLiteral("Cached"));
+        QCOMPARE(
+            core::App::instance()->settings()->Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")),
+            QVariant(QStringLiteral("Dark")));
+        QTest::qWait(50);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // Past a file-size limit a write fails with EFBIG, the path of a full disk, instead of the
+    // limit's signal ending the program. The child shares the program's start-up.
+    void aWritePastTheFileSizeLimitFailsAndTheProgramRunsOn() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("large")));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            static const char block[4096] = {};
+            const ssize_t first = ::write(fd, block, sizeof block);
+            const ssize_t second = ::write(fd, block, sizeof block);
+            const bool failedAsFull = first == 1024 && second < 0 && errno == EFBIG;
+            ::_exit(failedAsFull ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status),
+                 qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 

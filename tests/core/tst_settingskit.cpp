@@ -1,3 +1,4 @@
+#include "common/fulldisk.h"
 #include "common/testmain.h"
 
 #include "core/settings/settingskit.h"
@@ -5,6 +6,7 @@
 #include "platform/folders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 using namespace platform;
 
@@ -32,6 +35,11 @@ QVariant scalar(const QString &file, const QString &sql) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("probe"));
     return result;
+}
+
+QByteArray bytesOf(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 template <typename Exception> QString messageOf(const std::function<void()> &call) {
@@ -119,6 +127,100 @@ private slots:
         core::SettingsKit again(QStringLiteral("id"), {}, {}, file());
         QCOMPARE(again.Lookup(QStringLiteral("kept"), {}).toString(), QStringLiteral("yes"));
         QCOMPARE(scalar(file(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    // Another program holding the write lock does not keep the store from opening: reading
+    // the journal mode and the user version takes no write of its own.
+    void openingAnExistingStoreWritesNothing() {
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
+            store.Value(QStringLiteral("kept"), QStringLiteral("yes"));
+        }
+        const QString writer = QStringLiteral("writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            db.setDatabaseName(file());
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QElapsedTimer clock;
+            clock.start();
+            {
+                core::SettingsKit again(QStringLiteral("id"), {}, {}, file());
+                QCOMPARE(again.Lookup(QStringLiteral("kept"), {}).toString(), QStringLiteral("yes"));
+            }
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(writer);
+    }
+
+    // A store of an earlier run is read where no byte can be written; a write fails with the
+    // engine's error, and the file stays as it was.
+    // Open elsewhere, the store's index is already whole, and only a write needs room.
+    void anExistingStoreIsReadOnAFullDisk_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("openElsewhere");
+        QTest::newRow("full file system") << int(cvxtest::FullDisk::FullFileSystem) << false;
+        QTest::newRow("file size limit") << int(cvxtest::FullDisk::FileSizeLimit) << false;
+        QTest::newRow("full file system, open elsewhere") << int(cvxtest::FullDisk::FullFileSystem) << true;
+        QTest::newRow("file size limit, open elsewhere") << int(cvxtest::FullDisk::FileSizeLimit) << true;
+    }
+    void anExistingStoreIsReadOnAFullDisk() {
+        QFETCH(int, kind);
+        QFETCH(bool, openElsewhere);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const QString path = disk.filePath(QStringLiteral("settings.sqlite"));
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            store.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        }
+        const QByteArray before = bytesOf(path);
+        std::optional<core::SettingsKit> elsewhere;
+        if (openElsewhere) {
+            elsewhere.emplace(QStringLiteral("id"), QString(), QString(), path);
+        }
+        QVERIFY(disk.fill());
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            QVERIFY(store.HasKey(QStringLiteral("colorMode")));
+            QCOMPARE(store.Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")).toString(),
+                     QStringLiteral("Dark"));
+            QCOMPARE(store.LastIndex(), 0);
+            int code = 0;
+            try {
+                store.Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
+            } catch (const DatabaseException &error) {
+                code = error.errorNumber();
+            }
+            QVERIFY(code != 0);
+            QCOMPARE(store.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Dark"));
+        }
+        elsewhere.reset();
+        disk.release();
+        QCOMPARE(bytesOf(path), before);
+        // With room again the store is written as before.
+        core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+        store.Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
+        QCOMPARE(store.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Light"));
+    }
+
+    // Without a store there is nothing to read: a new one that cannot be made still fails.
+    void aNewStoreOnAFullDiskRaises_data() { cvxtest::addFullDiskRows(); }
+    void aNewStoreOnAFullDiskRaises() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        QVERIFY(disk.fill());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException,
+                                 core::SettingsKit(QStringLiteral("id"), {}, {},
+                                                   disk.filePath(QStringLiteral("settings.sqlite"))));
     }
 
     void fileWithoutKeystoreIsNotRepaired() {

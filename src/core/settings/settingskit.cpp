@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <filesystem>
 #include <system_error>
@@ -74,6 +75,54 @@ QString textOf(const QVariant &value) {
     }
 }
 
+QVariant pragmaValue(const QSqlDatabase &db, const QString &name) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA ") + name)) {
+        throwDatabaseError(query.lastError());
+    }
+    return query.next() ? query.value(0) : QVariant();
+}
+
+constexpr int userVersion = 1;
+
+// Write-ahead logging and the user version, each written only when the file differs: an
+// existing store opens without a write.
+void settle(const QSqlDatabase &db) {
+    const bool logged = pragmaValue(db, QStringLiteral("journal_mode")).toString() == QLatin1String("wal");
+    const bool versioned = pragmaValue(db, QStringLiteral("user_version")).toInt() == userVersion;
+    if (!logged) {
+        execStatement(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    if (!versioned) {
+        execStatement(db, QStringLiteral("PRAGMA user_version = ") + QString::number(userVersion) +
+                              QStringLiteral(";"));
+    }
+}
+
+// SQLite's I/O and full-disk errors; the driver may report the extended codes, whose low byte is
+// the primary one.
+bool isOutOfRoom(const DatabaseException &error) {
+    const int primary = error.errorNumber() & 0xff;
+    return primary == 10 || primary == 13;
+}
+
+// The first read of a store in write-ahead logging makes its shared-memory index, for which a
+// full disk has no room. The store is then read as it lies on disk, without locks or index,
+// leaving other instances free; every write to it fails.
+bool reopenAsItLies(QSqlDatabase &db, const QString &file) {
+    db.close();
+    QUrl address = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    address.setQuery(QStringLiteral("immutable=1"));
+    db.setDatabaseName(address.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!db.open()) {
+        return false;
+    }
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+}
+
 const QString unavailableForWriting = QStringLiteral("Database is not currently available for writing.");
 
 } // namespace
@@ -121,10 +170,16 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
         if (isNew) {
             execStatement(db,
                           QStringLiteral("CREATE TABLE \"keystore\" (\"key\" TEXT UNIQUE, \"value\" TEXT)"));
+            settle(db);
+        } else {
+            try {
+                settle(db);
+            } catch (const DatabaseException &error) {
+                if (!isOutOfRoom(error) || !reopenAsItLies(db, mFile)) {
+                    throw;
+                }
+            }
         }
-        execStatement(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        execStatement(db,
-                      QStringLiteral("PRAGMA user_version = ") + QString::number(1) + QStringLiteral(";"));
     } catch (...) {
         db.close();
         db = QSqlDatabase();
