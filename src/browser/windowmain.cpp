@@ -29,6 +29,7 @@
 #include "platform/desktop.h"
 #include "platform/edgelocks.h"
 #include "platform/errors.h"
+#include "platform/layoutfont.h"
 #include "platform/rowlist.h"
 #include "platform/unhandled.h"
 #include "platform/windowregistry.h"
@@ -93,9 +94,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
     QFont font = label->font();
-    if (pointSize > 0) {
-        font.setPointSize(pointSize);
-    }
+    platform::setLayoutFontSize(font, pointSize);
     font.setBold(bold);
     label->setFont(font);
     setTextColor(label, color);

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -191,6 +192,29 @@ private slots:
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Empty <b>x</b>"));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
         QVERIFY(!window->navigator().lastSelected());
+    }
+
+    // The home page's label fits its text on one line at the window's smallest size, inside its
+    // own box, so that nothing of it reaches the search box under it.
+    void theHomeLabelIsOneLineClearOfTheSearchBoxAtTheMinimumSize() {
+        QVERIFY(waitForTree(window));
+        window->resize(1, 1);
+        QTRY_COMPARE(window->client()->size(), windowMain::kMinimumSize);
+        const QLabel *label = window->labelInstructions();
+        const QWidget *box = window->HomeSearch1();
+        QCOMPARE(box->parentWidget(), label->parentWidget());
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 wide in %2")
+                                .arg(metrics.horizontalAdvance(label->text()))
+                                .arg(label->contentsRect().width())));
+        const int textHeight = label->heightForWidth(label->width());
+        QCOMPARE(textHeight, metrics.height());
+        // The label centres its text: the text's bottom is its box's bottom less half the room left.
+        QVERIFY(textHeight <= label->height());
+        const int textBottom = label->y() + (label->height() + textHeight) / 2;
+        QVERIFY2(textBottom <= box->y(),
+                 qPrintable(QStringLiteral("text to %1, box from %2").arg(textBottom).arg(box->y())));
     }
 
     void treePainting() {
