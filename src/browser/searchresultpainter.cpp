@@ -66,7 +66,12 @@ void SearchResultPainter::paintText(QPainter &g, QSize cell, const QFont &family
     drawLine(g, first, 4, baseline, cell.width(), title);
     if (!parentName.isEmpty()) {
         const QFont second = parentFont(family);
-        const int secondBaseline = baseline + height - 10;
+        const QFontMetrics secondMetrics(second, g.device());
+        // Its line starts where the title's ends: 10 pixels less than the title's height below the
+        // title's baseline puts its capitals into the title's descenders. Its own descenders stay
+        // inside the row.
+        const int secondBaseline = std::min(baseline + firstMetrics.descent() + secondMetrics.ascent(),
+                                            cell.height() - secondMetrics.descent());
         g.setPen(look.selected ? white : look.dark ? QColor(0xBB, 0xBB, 0xBB) : QColor(0x55, 0x55, 0x55));
         drawLine(g, second, 14, secondBaseline, cell.width(), QStringLiteral("in ") + parentName);
     }
