@@ -820,6 +820,47 @@ private slots:
             QVariant(QStringLiteral("dark")));
     }
 
+    // Until a page paints, the viewer shows its page's background: a dark window's first page
+    // must not open on white, and the background follows every change of mode.
+    void aDarkWindowShowsNoWhiteWhileItsFirstPageLoads() {
+        window->close();
+        QTRY_VERIFY(!window);
+        store->Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        window = open(standardPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        const QColor darkPage(0x21, 0x25, 0x29);
+        QCOMPARE(window->viewerPage()->backgroundColor(), darkPage);
+
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(item(window, 1)); // Reference
+        int pictures = 0;
+        int white = 0;
+        QElapsedTimer clock;
+        clock.start();
+        // Pictures of the view as it comes up, through the load and a moment after it.
+        while (clock.elapsed() < 10000 && (loaded.isEmpty() || pictures < 5)) {
+            if (window->viewer()->isVisible()) {
+                const QImage picture = window->viewer()->grab().toImage();
+                const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() * 3 / 4);
+                ++pictures;
+                white += middle.lightness() > 200;
+            }
+            QTest::qWait(5);
+        }
+        QVERIFY(!loaded.isEmpty());
+        QVERIFY(pictures >= 5);
+        QCOMPARE(white, 0);
+        const QString bodyBackground = QStringLiteral("getComputedStyle(document.body).backgroundColor");
+        QCOMPARE(evaluate(*window, bodyBackground), QVariant(QStringLiteral("rgb(33, 37, 41)")));
+
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+        QCOMPARE(window->viewerPage()->backgroundColor(), QColor(0xFF, 0xFF, 0xFF));
+        QTRY_COMPARE(evaluate(*window, bodyBackground), QVariant(QStringLiteral("rgb(255, 255, 255)")));
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        QCOMPARE(window->viewerPage()->backgroundColor(), darkPage);
+    }
+
     void settingsMenuMarksTheMode_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("checked");
