@@ -4,6 +4,7 @@
 #include "controls/icons/morvantasvg.h"
 #include "controls/morvantacolors.h"
 #include "platform/edgelocks.h"
+#include "platform/layoutfont.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -72,7 +73,7 @@ HomeSearch::HomeSearch(QWidget *parent) : QWidget(parent) {
     mFieldSearch->setObjectName(QStringLiteral("fieldSearch"));
     mFieldSearch->setFrame(false);
     QFont font = QApplication::font();
-    font.setPointSize(18);
+    platform::setLayoutFontSize(font, 18);
     font.setBold(false);
     font.setItalic(false);
     font.setUnderline(false);

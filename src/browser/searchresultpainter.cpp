@@ -1,6 +1,7 @@
 #include "browser/searchresultpainter.h"
 
 #include "controls/morvantacolors.h"
+#include "platform/layoutfont.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -40,22 +41,39 @@ void SearchResultPainter::paintBackground(QPainter &g, QSize cell, int row, cons
     g.fillRect(QRect(QPoint(0, 0), cell), backgroundColor(row, look));
 }
 
+QFont SearchResultPainter::titleFont(const QFont &family) {
+    QFont font = family;
+    platform::setLayoutFontSize(font, kTitleSize);
+    font.setBold(true);
+    return font;
+}
+
+QFont SearchResultPainter::parentFont(const QFont &family) {
+    QFont font = family;
+    platform::setLayoutFontSize(font, kParentSize);
+    font.setBold(false);
+    return font;
+}
+
 void SearchResultPainter::paintText(QPainter &g, QSize cell, const QFont &family, const QString &title,
                                     const QString &parentName, const RowLook &look) {
     g.save();
-    QFont titleFont = family;
-    titleFont.setPointSize(kTitleSize);
-    titleFont.setBold(true);
-    const int height = QFontMetrics(titleFont, g.device()).height();
+    const QFont first = titleFont(family);
+    const QFontMetrics firstMetrics(first, g.device());
+    const int height = firstMetrics.height();
     const int baseline = std::max(4, height);
     g.setPen(look.selected || look.dark ? white : QColor(0x00, 0x00, 0x00));
-    drawLine(g, titleFont, 4, baseline, cell.width(), title);
+    drawLine(g, first, 4, baseline, cell.width(), title);
     if (!parentName.isEmpty()) {
-        QFont parentFont = family;
-        parentFont.setPointSize(kParentSize);
-        parentFont.setBold(false);
+        const QFont second = parentFont(family);
+        const QFontMetrics secondMetrics(second, g.device());
+        // Its line starts where the title's ends: 10 pixels less than the title's height below the
+        // title's baseline puts its capitals into the title's descenders. Its own descenders stay
+        // inside the row.
+        const int secondBaseline = std::min(baseline + firstMetrics.descent() + secondMetrics.ascent(),
+                                            cell.height() - secondMetrics.descent());
         g.setPen(look.selected ? white : look.dark ? QColor(0xBB, 0xBB, 0xBB) : QColor(0x55, 0x55, 0x55));
-        drawLine(g, parentFont, 14, baseline + height - 10, cell.width(), QStringLiteral("in ") + parentName);
+        drawLine(g, second, 14, secondBaseline, cell.width(), QStringLiteral("in ") + parentName);
     }
     g.restore();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
-class QFont;
 class QPainter;
 
 namespace browser {
@@ -14,7 +14,7 @@ namespace browser {
 // the name of its parent.
 class SearchResultPainter {
 public:
-    // Font sizes in points, as the window's labels have theirs.
+    // Font sizes in the layout's points, as the window's labels have theirs.
     static constexpr int kTitleSize = 18;
     static constexpr int kParentSize = 15;
     static constexpr int kRowHeight = 50;
@@ -27,6 +27,9 @@ public:
     // `row` is the row's index, also for the rows below the last that the list fills in.
     static QColor backgroundColor(int row, const RowLook &look);
     static void paintBackground(QPainter &g, QSize cell, int row, const RowLook &look);
+    // The fonts of the two lines, in the family of `family`.
+    static QFont titleFont(const QFont &family);
+    static QFont parentFont(const QFont &family);
     // An empty parent name draws the title alone.
     static void paintText(QPainter &g, QSize cell, const QFont &family, const QString &title,
                           const QString &parentName, const RowLook &look);

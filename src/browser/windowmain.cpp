@@ -29,6 +29,7 @@
 #include "platform/desktop.h"
 #include "platform/edgelocks.h"
 #include "platform/errors.h"
+#include "platform/layoutfont.h"
 #include "platform/rowlist.h"
 #include "platform/unhandled.h"
 #include "platform/windowregistry.h"
@@ -93,9 +94,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
     QFont font = label->font();
-    if (pointSize > 0) {
-        font.setPointSize(pointSize);
-    }
+    platform::setLayoutFontSize(font, pointSize);
     font.setBold(bold);
     label->setFont(font);
     setTextColor(label, color);
@@ -636,6 +635,7 @@ void windowMain::updateColorMode() {
     mListCategories->viewport()->update();
     mListSearchResults->viewport()->update();
     mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    mViewerPage->setBackgroundColor(PageAssembler::pageBackground(mThemeSinceAssembly));
     runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
 }
 
@@ -1072,6 +1072,7 @@ void windowMain::selectItem(const QString &sectionId) {
 
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(mProperties.colorMode, platform::DarkMode::isDark());
+    mViewerPage->setBackgroundColor(PageAssembler::pageBackground(theme));
     mNavigator.loadStarted(mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText()));
     mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);

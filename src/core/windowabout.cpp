@@ -4,6 +4,7 @@
 #include "core/pictures.h"
 #include "platform/desktop.h"
 #include "platform/edgelocks.h"
+#include "platform/layoutfont.h"
 
 #include <QDate>
 #include <QMouseEvent>
@@ -151,9 +152,7 @@ QLabel *windowAbout::addLabel(const QString &name, const QString &text, const QR
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont font = label->font();
-    if (pointSize > 0) {
-        font.setPointSize(pointSize);
-    }
+    platform::setLayoutFontSize(font, pointSize);
     font.setBold(bold);
     label->setFont(font);
     QPalette pal = label->palette();

@@ -14,6 +14,7 @@
 #include "platform/desktop.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/layoutfont.h"
 #include "platform/unhandled.h"
 
 #include <QCloseEvent>
@@ -107,7 +108,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     Label1->setTextFormat(Qt::PlainText);
     Label1->setText(QStringLiteral("Choose the Cendrivox documentation database that you wish to view."));
     QFont labelFont = Label1->font();
-    labelFont.setPixelSize(16); // the layout's sizes are in device-independent pixels
+    platform::setLayoutFontSize(labelFont, 16);
     labelFont.setBold(true);
     Label1->setFont(labelFont);
     Label1->setAlignment(Qt::AlignCenter);

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -191,6 +192,29 @@ private slots:
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Empty <b>x</b>"));
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
         QVERIFY(!window->navigator().lastSelected());
+    }
+
+    // The home page's label fits its text on one line at the window's smallest size, inside its
+    // own box, so that nothing of it reaches the search box under it.
+    void theHomeLabelIsOneLineClearOfTheSearchBoxAtTheMinimumSize() {
+        QVERIFY(waitForTree(window));
+        window->resize(1, 1);
+        QTRY_COMPARE(window->client()->size(), windowMain::kMinimumSize);
+        const QLabel *label = window->labelInstructions();
+        const QWidget *box = window->HomeSearch1();
+        QCOMPARE(box->parentWidget(), label->parentWidget());
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 wide in %2")
+                                .arg(metrics.horizontalAdvance(label->text()))
+                                .arg(label->contentsRect().width())));
+        const int textHeight = label->heightForWidth(label->width());
+        QCOMPARE(textHeight, metrics.height());
+        // The label centres its text: the text's bottom is its box's bottom less half the room left.
+        QVERIFY(textHeight <= label->height());
+        const int textBottom = label->y() + (label->height() + textHeight) / 2;
+        QVERIFY2(textBottom <= box->y(),
+                 qPrintable(QStringLiteral("text to %1, box from %2").arg(textBottom).arg(box->y())));
     }
 
     void treePainting() {
@@ -794,6 +818,47 @@ private slots:
         QTRY_COMPARE(
             evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
             QVariant(QStringLiteral("dark")));
+    }
+
+    // Until a page paints, the viewer shows its page's background: a dark window's first page
+    // must not open on white, and the background follows every change of mode.
+    void aDarkWindowShowsNoWhiteWhileItsFirstPageLoads() {
+        window->close();
+        QTRY_VERIFY(!window);
+        store->Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        window = open(standardPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        const QColor darkPage(0x21, 0x25, 0x29);
+        QCOMPARE(window->viewerPage()->backgroundColor(), darkPage);
+
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        window->navigateTo(item(window, 1)); // Reference
+        int pictures = 0;
+        int white = 0;
+        QElapsedTimer clock;
+        clock.start();
+        // Pictures of the view as it comes up, through the load and a moment after it.
+        while (clock.elapsed() < 10000 && (loaded.isEmpty() || pictures < 5)) {
+            if (window->viewer()->isVisible()) {
+                const QImage picture = window->viewer()->grab().toImage();
+                const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() * 3 / 4);
+                ++pictures;
+                white += middle.lightness() > 200;
+            }
+            QTest::qWait(5);
+        }
+        QVERIFY(!loaded.isEmpty());
+        QVERIFY(pictures >= 5);
+        QCOMPARE(white, 0);
+        const QString bodyBackground = QStringLiteral("getComputedStyle(document.body).backgroundColor");
+        QCOMPARE(evaluate(*window, bodyBackground), QVariant(QStringLiteral("rgb(33, 37, 41)")));
+
+        window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+        QCOMPARE(window->viewerPage()->backgroundColor(), QColor(0xFF, 0xFF, 0xFF));
+        QTRY_COMPARE(evaluate(*window, bodyBackground), QVariant(QStringLiteral("rgb(255, 255, 255)")));
+        window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
+        QCOMPARE(window->viewerPage()->backgroundColor(), darkPage);
     }
 
     void settingsMenuMarksTheMode_data() {

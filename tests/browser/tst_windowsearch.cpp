@@ -4,6 +4,7 @@
 #include "browser/pagescript.h"
 #include "browser/searchcontroller.h"
 #include "browser/searchindex.h"
+#include "browser/searchresultpainter.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
 #include "browser/windowmain.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -401,6 +403,56 @@ private slots:
         QCOMPARE(dark.pixelColor(right, 25), QColor(0x33, 0x33, 0x33));
         QCOMPARE(dark.pixelColor(right, 75), QColor(0x22, 0x22, 0x22));
         window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+    }
+
+    // A result's title and its "in ..." line, descenders and capitals included, keep apart and
+    // stay inside the row.
+    void aResultRowsTwoLinesKeepApartInsideTheRow_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("a fixture row") << "Buttons"
+                                       << "Guides";
+        QTest::newRow("descenders over capitals") << "Typography"
+                                                  << "Building blocks";
+        QTest::newRow("descenders over ascenders") << "gjpqy gjpqy"
+                                                   << "dlkbh dlkbh";
+    }
+    void aResultRowsTwoLinesKeepApartInsideTheRow() {
+        QFETCH(QString, title);
+        QFETCH(QString, parent);
+        platform::RowList *list = window->listSearchResults();
+        const QSize cell(list->viewport()->width(), list->rowHeight());
+        QCOMPARE(cell.height(), browser::SearchResultPainter::kRowHeight);
+        // Each line painted alone on a white sheet twice the row's height, so a spill shows.
+        const auto inkRows = [&](const QString &first, const QString &second) {
+            QImage sheet(cell.width(), 2 * cell.height(), QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            QPainter g(&sheet);
+            browser::SearchResultPainter::paintText(g, cell, list->font(), first, second, {});
+            g.end();
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < sheet.height(); ++y) {
+                for (int x = 0; x < sheet.width(); ++x) {
+                    if (sheet.pixelColor(x, y).lightness() < 200) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                        break;
+                    }
+                }
+            }
+            return QPair<int, int>(top, bottom);
+        };
+        const QPair<int, int> titleRows = inkRows(title, QString());
+        const QPair<int, int> parentRows = inkRows(QString(), parent);
+        QVERIFY(titleRows.first > 0);
+        QVERIFY(parentRows.first > 0);
+        QVERIFY2(titleRows.second < parentRows.first,
+                 qPrintable(QStringLiteral("title to row %1, second line from row %2")
+                                .arg(titleRows.second)
+                                .arg(parentRows.first)));
+        QVERIFY2(parentRows.second < cell.height(),
+                 qPrintable(QStringLiteral("second line to row %1").arg(parentRows.second)));
     }
 
     void theIndexIsPreparedWhenTheTreeIsShown() {

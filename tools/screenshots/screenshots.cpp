@@ -14,6 +14,7 @@
 #include "core/appidentity.h"
 #include "core/serveraddress.h"
 #include "core/settings/settingskit.h"
+#include "core/windowabout.h"
 #include "databases/versionlistmodel.h"
 #include "databases/windowdatabases.h"
 #include "platform/darkmode.h"
@@ -128,6 +129,17 @@ void updaterWindow(Shots &shots, const QString &scratch) {
     }
     QTest::qWait(500);
     shots.save(&window, QStringLiteral("updater.png"));
+}
+
+void aboutWindow(Shots &shots) {
+    core::windowAbout window;
+    window.show();
+    if (!shots.check(QTest::qWaitForWindowExposed(&window),
+                     QStringLiteral("the About window did not show"))) {
+        return;
+    }
+    QTest::qWait(300);
+    shots.save(&window, QStringLiteral("about.png"));
 }
 
 QByteArray releaseListing(const cvxtest::LocalHttpServer &server) {
@@ -300,6 +312,7 @@ int main(int argc, char **argv) {
 
     Shots shots(folder);
     updaterWindow(shots, scratch.path());
+    aboutWindow(shots);
     managerWindow(shots, scratch.path());
     browserWindow(shots, store, scratch.path());
     browserSearch(shots, store, scratch.path());
