@@ -98,12 +98,15 @@ void DownloadQueue::startNext() {
 }
 
 void DownloadQueue::onReadyRead() {
-    if (!mReply || !mArchive) {
+    if (!mReply || !mArchive || mWriteFailed) {
         return;
     }
     const QByteArray data = mReply->readAll();
-    if (!mWriteFailed && mArchive->write(data) != data.size()) {
+    if (mArchive->write(data) != data.size()) {
+        // A full disk or a size limit: the rest of the archive could only be thrown away. The
+        // abort may finish the reply, and start the next record, before it returns.
         mWriteFailed = true;
+        mReply->abort();
     }
 }
 
@@ -118,8 +121,9 @@ void DownloadQueue::onFinished() {
     disconnect(reply, nullptr, this, nullptr);
     mStepping = true;
     const VersionRecordPtr record = mQueue.front();
-    // A redirect elsewhere is this record's failure, as an address that may not be fetched is.
-    if (platform::wasRedirectRefused(*reply)) {
+    // A redirect elsewhere is this record's failure, as an address that may not be fetched is;
+    // so is an archive that could not be written, whose transfer was stopped for it.
+    if (platform::wasRedirectRefused(*reply) || mWriteFailed) {
         mQueue.pop_front();
         mArchive.reset();
         platform::guarded([&] { emit downloadFailed(record, lastSegment(record->url)); });
@@ -141,7 +145,7 @@ void DownloadQueue::onFinished() {
     mQueue.pop_front();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString name = lastSegment(record->url);
-    if (status != 200 || mWriteFailed || !mArchive->flush()) {
+    if (status != 200 || !mArchive->flush()) {
         mArchive.reset();
         platform::guarded([&] { emit downloadFailed(record, name); });
     } else {
