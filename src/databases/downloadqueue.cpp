@@ -5,7 +5,6 @@
 #include "platform/networkrules.h"
 #include "platform/unhandled.h"
 
-#include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -60,16 +59,17 @@ void DownloadQueue::releaseReply() {
         reply->abort();
         reply->deleteLater();
     }
-    mArchive.reset(); // removes the temporary archive
+    mArchive.reset(); // frees the archive
 }
 
 void DownloadQueue::startNext() {
     while (!mQueue.empty()) {
         const VersionRecordPtr record = mQueue.front();
         const QUrl url(record->url);
-        mArchive = std::make_unique<QTemporaryFile>(
-            QDir(mFolder.path()).filePath(QStringLiteral(".download-XXXXXX")));
-        if (!platform::isFetchableAddress(url) || !mFolder.ensureExists() || !mArchive->open()) {
+        // In the versions folder: the archive takes its room from the disk the database goes to.
+        mArchive = std::make_unique<platform::UnnamedFile>();
+        if (!platform::isFetchableAddress(url) || !mFolder.ensureExists() ||
+            !mArchive->create(mFolder.path())) {
             mArchive.reset();
             mQueue.pop_front();
             mStepping = true;
@@ -161,7 +161,7 @@ void DownloadQueue::unpack(const VersionRecordPtr &record, const QString &name) 
     mUnpackingRecord = record;
     mUnpackingName = name;
     mUnpackCancelled = false;
-    const QString archive = mUnpacking->fileName();
+    const int archive = mUnpacking->handle();
     const QString entry = record->filename;
     const QString target = mFolder.localPath(record->filename);
     mUnpackWatch.setFuture(QtConcurrent::run([archive, entry, target] {
@@ -178,7 +178,7 @@ void DownloadQueue::onUnpacked() {
     const bool unpacked = mUnpackWatch.result();
     const VersionRecordPtr record = std::move(mUnpackingRecord);
     const QString name = std::move(mUnpackingName);
-    mUnpacking.reset(); // removes the temporary archive
+    mUnpacking.reset(); // frees the archive
     if (!mUnpackCancelled) {
         // What a slot throws is reported; the queue goes on either way.
         platform::guarded([&] {

@@ -216,10 +216,10 @@ private slots:
         }
         QTemporaryDir elsewhere;
         const QString archive = elsewhere.filePath(QStringLiteral("a.zip"));
-        QFile archiveFile(archive);
-        QVERIFY(archiveFile.open(QIODevice::WriteOnly));
+        QFile archiveFile(archive); // kept open: the unpacker reads it from the start
+        QVERIFY(archiveFile.open(QIODevice::ReadWrite));
         archiveFile.write(cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase(3000, 'n')}}));
-        archiveFile.close();
+        QVERIFY(archiveFile.flush());
         const QString old = disk.filePath(QStringLiteral("a.sqlite"));
         QFile oldFile(old);
         QVERIFY(oldFile.open(QIODevice::WriteOnly));
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(disk.fill());
         bool raised = false;
         try {
-            databases::ZipUnpacker::unpack(archive, QStringLiteral("a.sqlite"), old);
+            databases::ZipUnpacker::unpack(archiveFile.handle(), QStringLiteral("a.sqlite"), old);
         } catch (const platform::IOException &) {
             raised = true;
         }
