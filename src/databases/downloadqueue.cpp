@@ -5,7 +5,6 @@
 #include "platform/networkrules.h"
 #include "platform/unhandled.h"
 
-#include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -60,16 +59,17 @@ void DownloadQueue::releaseReply() {
         reply->abort();
         reply->deleteLater();
     }
-    mArchive.reset(); // removes the temporary archive
+    mArchive.reset(); // frees the archive
 }
 
 void DownloadQueue::startNext() {
     while (!mQueue.empty()) {
         const VersionRecordPtr record = mQueue.front();
         const QUrl url(record->url);
-        mArchive = std::make_unique<QTemporaryFile>(
-            QDir(mFolder.path()).filePath(QStringLiteral(".download-XXXXXX")));
-        if (!platform::isFetchableAddress(url) || !mFolder.ensureExists() || !mArchive->open()) {
+        // In the versions folder: the archive takes its room from the disk the database goes to.
+        mArchive = std::make_unique<platform::UnnamedFile>();
+        if (!platform::isFetchableAddress(url) || !mFolder.ensureExists() ||
+            !mArchive->create(mFolder.path())) {
             mArchive.reset();
             mQueue.pop_front();
             mStepping = true;
@@ -98,12 +98,15 @@ void DownloadQueue::startNext() {
 }
 
 void DownloadQueue::onReadyRead() {
-    if (!mReply || !mArchive) {
+    if (!mReply || !mArchive || mWriteFailed) {
         return;
     }
     const QByteArray data = mReply->readAll();
-    if (!mWriteFailed && mArchive->write(data) != data.size()) {
+    if (mArchive->write(data) != data.size()) {
+        // A full disk or a size limit: the rest of the archive could only be thrown away. The
+        // abort may finish the reply, and start the next record, before it returns.
         mWriteFailed = true;
+        mReply->abort();
     }
 }
 
@@ -118,8 +121,9 @@ void DownloadQueue::onFinished() {
     disconnect(reply, nullptr, this, nullptr);
     mStepping = true;
     const VersionRecordPtr record = mQueue.front();
-    // A redirect elsewhere is this record's failure, as an address that may not be fetched is.
-    if (platform::wasRedirectRefused(*reply)) {
+    // A redirect elsewhere is this record's failure, as an address that may not be fetched is;
+    // so is an archive that could not be written, whose transfer was stopped for it.
+    if (platform::wasRedirectRefused(*reply) || mWriteFailed) {
         mQueue.pop_front();
         mArchive.reset();
         platform::guarded([&] { emit downloadFailed(record, lastSegment(record->url)); });
@@ -141,7 +145,7 @@ void DownloadQueue::onFinished() {
     mQueue.pop_front();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString name = lastSegment(record->url);
-    if (status != 200 || mWriteFailed || !mArchive->flush()) {
+    if (status != 200 || !mArchive->flush()) {
         mArchive.reset();
         platform::guarded([&] { emit downloadFailed(record, name); });
     } else {
@@ -157,7 +161,7 @@ void DownloadQueue::unpack(const VersionRecordPtr &record, const QString &name) 
     mUnpackingRecord = record;
     mUnpackingName = name;
     mUnpackCancelled = false;
-    const QString archive = mUnpacking->fileName();
+    const int archive = mUnpacking->handle();
     const QString entry = record->filename;
     const QString target = mFolder.localPath(record->filename);
     mUnpackWatch.setFuture(QtConcurrent::run([archive, entry, target] {
@@ -174,7 +178,7 @@ void DownloadQueue::onUnpacked() {
     const bool unpacked = mUnpackWatch.result();
     const VersionRecordPtr record = std::move(mUnpackingRecord);
     const QString name = std::move(mUnpackingName);
-    mUnpacking.reset(); // removes the temporary archive
+    mUnpacking.reset(); // frees the archive
     if (!mUnpackCancelled) {
         // What a slot throws is reported; the queue goes on either way.
         platform::guarded([&] {

@@ -2,13 +2,13 @@
 
 #include "databases/versionrecord.h"
 #include "databases/versionsfolder.h"
+#include "platform/unnamedfile.h"
 
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <deque>
@@ -16,11 +16,12 @@
 
 namespace databases {
 
-// Downloads the archives of queued versions one at a time, each into a temporary file in the
+// Downloads the archives of queued versions one at a time, each into a file without a name in the
 // versions folder, and unpacks the expected database from it. It knows nothing of rows or
 // windows: it reports by signals, and a slot may queue more while a signal is being handled.
 // Unpacking runs on a worker thread, so a large archive does not stall the window.
-// The archive and every temporary file are gone after each record, whatever happened.
+// The archive and every temporary file are gone after each record, whatever happened; nothing
+// has a name that a kill of the program could leave behind.
 class DownloadQueue : public QObject {
     Q_OBJECT
 public:
@@ -73,11 +74,11 @@ private:
     QNetworkAccessManager mNetwork;
     std::deque<VersionRecordPtr> mQueue;
     QPointer<QNetworkReply> mReply;
-    std::unique_ptr<QTemporaryFile> mArchive;
+    std::unique_ptr<platform::UnnamedFile> mArchive;
     bool mWriteFailed = false;
     bool mStepping = false;
     // The archive being unpacked, its record and name, and whether clear() came meanwhile.
-    std::unique_ptr<QTemporaryFile> mUnpacking;
+    std::unique_ptr<platform::UnnamedFile> mUnpacking;
     VersionRecordPtr mUnpackingRecord;
     QString mUnpackingName;
     bool mUnpackCancelled = false;

@@ -8,8 +8,13 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace databases {
 
@@ -28,19 +33,40 @@ struct EntryCloser {
 
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
 
-} // namespace
-
-void ZipUnpacker::unpack(const QString &archivePath, const QString &entryName, const QString &targetPath) {
-    int openError = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+std::unique_ptr<zip_t, ArchiveCloser> openArchive(int descriptor) {
+    // libzip's stream closes its own duplicate. That shares the position the download left at the
+    // end of the file, so it is sent back to the start.
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    FILE *stream = own >= 0 && ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!stream) {
+        const int error = errno;
+        if (own >= 0) {
+            ::close(own);
+        }
+        fail(QStringLiteral("The archive cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error)));
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_filep_create(stream, 0, -1, &error);
+    if (!source) {
+        std::fclose(stream);
+    }
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (source && !archive) {
+        zip_source_free(source); // closes the stream
+    }
+    const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, openError);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
         fail(QStringLiteral("The archive cannot be opened: ") + reason);
     }
+    return std::unique_ptr<zip_t, ArchiveCloser>(archive);
+}
+
+} // namespace
+
+void ZipUnpacker::unpack(int archiveDescriptor, const QString &entryName, const QString &targetPath) {
+    const std::unique_ptr<zip_t, ArchiveCloser> archive = openArchive(archiveDescriptor);
 
     const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_name_locate(archive.get(), name.constData(), ZIP_FL_ENC_RAW);

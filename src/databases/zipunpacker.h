@@ -12,8 +12,9 @@ class ZipUnpacker {
 public:
     static constexpr quint64 maxEntrySize = quint64(4) << 30; // 4 GiB
 
-    // Raises platform::IOException with the reason when anything is wrong.
-    static void unpack(const QString &archivePath, const QString &entryName, const QString &targetPath);
+    // Reads the archive through a descriptor of its own, from the start of the file, so the archive
+    // needs no name. Raises platform::IOException with the reason when anything is wrong.
+    static void unpack(int archiveDescriptor, const QString &entryName, const QString &targetPath);
 };
 
 } // namespace databases

@@ -6,6 +6,8 @@
 namespace platform {
 
 // A new copy of a file, written beside it and renamed over it only when every byte went in.
+// Where the file system allows it, the copy has no name until the commit links it (QSaveFile on
+// Linux writes it as an unnamed file), so a kill of the program leaves no part file behind.
 // The copy is written unbuffered: a buffered write's failure would first show when the buffer
 // is flushed, and the rename after it does not look at that. After any failed or short write
 // the copy is given up and nothing more is written, so the old file stays byte for byte.

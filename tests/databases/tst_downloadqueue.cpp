@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -215,10 +216,10 @@ private slots:
         }
         QTemporaryDir elsewhere;
         const QString archive = elsewhere.filePath(QStringLiteral("a.zip"));
-        QFile archiveFile(archive);
-        QVERIFY(archiveFile.open(QIODevice::WriteOnly));
+        QFile archiveFile(archive); // kept open: the unpacker reads it from the start
+        QVERIFY(archiveFile.open(QIODevice::ReadWrite));
         archiveFile.write(cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase(3000, 'n')}}));
-        archiveFile.close();
+        QVERIFY(archiveFile.flush());
         const QString old = disk.filePath(QStringLiteral("a.sqlite"));
         QFile oldFile(old);
         QVERIFY(oldFile.open(QIODevice::WriteOnly));
@@ -227,13 +228,53 @@ private slots:
         QVERIFY(disk.fill());
         bool raised = false;
         try {
-            databases::ZipUnpacker::unpack(archive, QStringLiteral("a.sqlite"), old);
+            databases::ZipUnpacker::unpack(archiveFile.handle(), QStringLiteral("a.sqlite"), old);
         } catch (const platform::IOException &) {
             raised = true;
         }
         disk.release();
         QVERIFY(raised);
         QCOMPARE(readAll(old), QByteArray("old copy"));
+        QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("a.sqlite")});
+    }
+
+    // The first write of the archive that fails ends the transfer: the failure shows long before a
+    // slow server would have sent the rest, and the old copy stays as it was.
+    void aFullDiskStopsTheTransferAtOnce_data() { cvxtest::addFullDiskRows(); }
+    void aFullDiskStopsTheTransferAtOnce() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const QByteArray oldCopy = cvxtest::fakeDatabase(3000, 'o');
+        const QString old = disk.filePath(QStringLiteral("a.sqlite"));
+        QFile oldFile(old);
+        QVERIFY(oldFile.open(QIODevice::WriteOnly));
+        oldFile.write(oldCopy);
+        oldFile.close();
+        cvxtest::LocalHttpServer::Route route;
+        route.body =
+            cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase(400000, 'n'), true}});
+        route.chunkBytes = 4096;
+        route.chunkDelayMs = 30;
+        const qint64 transferMs = (route.body.size() / route.chunkBytes) * route.chunkDelayMs;
+        mServer->setRoute(QStringLiteral("/dl/a.zip"), route);
+        QVERIFY(disk.fill());
+        databases::DownloadQueue queue{databases::VersionsFolder(disk.path())};
+        QueueRun recorder(queue);
+        QElapsedTimer clock;
+        clock.start();
+        queue.append(record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip")));
+        queue.start();
+        const bool ended = QTest::qWaitFor([&] { return recorder.done; }, int(transferMs) * 3);
+        const qint64 took = clock.elapsed();
+        disk.release();
+        QVERIFY(ended);
+        QCOMPARE(recorder.events, (QStringList{"download a.zip", "finished"}));
+        QVERIFY2(took < transferMs / 3,
+                 qPrintable(QStringLiteral("%1 ms of a %2 ms transfer").arg(took).arg(transferMs)));
+        QCOMPARE(readAll(old), oldCopy);
         QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("a.sqlite")});
     }
 
