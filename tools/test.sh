@@ -53,6 +53,7 @@ on_display dbus-run-session -- ctest --test-dir build-tests --output-on-failure 
 engine_pattern="^(tst_morvantamaterialiconsbutton_controls|tst_morvantamaterialiconsbutton_hidpi_controls"
 engine_pattern+="|tst_iconsets_controls_icons|tst_morvantasvg_controls_icons|tst_homesearch_browser"
 engine_pattern+="|tst_viewerpage_browser|tst_windowmain_browser|tst_windowsearch_browser"
+engine_pattern+="|tst_windowfocus_browser|tst_accessiblenames_app"
 engine_pattern+="|tst_updaterwindow_updater|tst_updatestartup_updater|tst_endtoend_app|tst_textsizes_app)\$"
 
 # new_delete_type_mismatch=0: Chromium inside Qt WebEngine frees objects through a base type

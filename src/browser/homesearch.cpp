@@ -87,10 +87,12 @@ HomeSearch::HomeSearch(QWidget *parent) : QWidget(parent) {
     mFieldSearch->setAttribute(Qt::WA_MacShowFocusRect, false);
     mFieldSearch->setFocusPolicy(Qt::StrongFocus);
     mFieldSearch->installEventFilter(this);
+    mFieldSearch->setAccessibleName(QStringLiteral("Search"));
     connect(mFieldSearch, &QLineEdit::textChanged, this, [this] { fieldSearch_TextChanged(); });
 
     mCanvasSearchIcon = new QWidget(this);
     mCanvasSearchIcon->setObjectName(QStringLiteral("canvasSearchIcon"));
+    mCanvasSearchIcon->setAccessibleName(QStringLiteral("Search")); // the magnifying glass
     mCanvasSearchIcon->setFocusPolicy(Qt::NoFocus);
     mCanvasSearchIcon->setAttribute(Qt::WA_TranslucentBackground);
     mCanvasSearchIcon->installEventFilter(this);

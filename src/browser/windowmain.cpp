@@ -196,6 +196,9 @@ void windowMain::CreateControls() {
         button->setFocusPolicy(Qt::StrongFocus);
     }
     mButtonPrint->setVisible(false);
+    // Screen readers read the icons by what they stand for.
+    mButtonSettings->setAccessibleName(QStringLiteral("Settings"));
+    mButtonPrint->setAccessibleName(QStringLiteral("Print"));
     connect(mButtonSettings, &controls::MorvantaMaterialIconsButton::Opening, this,
             [this] { buttonSettings_Opening(); });
     connect(mButtonSettings, &controls::MorvantaMaterialIconsButton::Pressed, this,
@@ -214,6 +217,7 @@ void windowMain::CreateControls() {
     mListCategories->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mListCategories->setAttribute(Qt::WA_MacShowFocusRect, false);
     mListCategories->setFocusPolicy(Qt::StrongFocus);
+    mListCategories->setAccessibleName(QStringLiteral("Table of Contents")); // as the home page calls it
     locks->place(mListCategories, 0, 134, 234, 542, lockLTB);
     mTreeHandlers.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int,
                                                QSize cell) {
@@ -283,6 +287,7 @@ void windowMain::CreateControls() {
     mProgressWait->setRange(0, 0);
     mProgressWait->setValue(0);
     mProgressWait->setTextVisible(false);
+    mProgressWait->setAccessibleName(mLabelWait->text());
     mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
 
     // HomeSearch1.
@@ -306,11 +311,13 @@ void windowMain::CreateControls() {
     mListSearchResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mListSearchResults->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mListSearchResults->setHooks(&mResultHandlers);
+    mListSearchResults->setAccessibleName(QStringLiteral("Search Results"));
     mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // canvasLogo.
     mCanvasLogo = new LogoCanvas(mClient);
     mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
+    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
     locks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
 
     mPages->setCurrentIndex(pageLoading);
@@ -322,6 +329,9 @@ void windowMain::CreateControls() {
     setTabOrder(mLabelBreadcrumb, mButtonSettings);
     setTabOrder(mButtonSettings, mButtonPrint);
     setTabOrder(mButtonPrint, mLabelTitle);
+    // The tree (tab order 0) holds the keyboard from the start, so that the window's activation
+    // focuses it instead of the first control of the focus chain, the settings button.
+    mListCategories->setFocus(Qt::OtherFocusReason);
 
     mSearchRenderTimer = new QTimer(this);
     mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
@@ -418,6 +428,7 @@ void windowMain::onDatabaseLoaded() {
         mListCategories->setRowExpandable(index, row.expandable);
     }
     mPages->setCurrentIndex(pageHome);
+    focusTreeUnlessFocusShows();
     emit treeShown();
 }
 
@@ -570,8 +581,20 @@ void windowMain::Event_Restored() {
     updateBounds();
 }
 
+void windowMain::focusTreeUnlessFocusShows() {
+    // A control that the user put the keyboard on keeps it, as long as it is in sight.
+    const QWidget *focus = focusWidget();
+    if (!focus || !focus->isVisible()) {
+        mListCategories->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void windowMain::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !mClosed) {
+        // Runs before Qt hands the keyboard back, which would fall back on the settings button.
+        focusTreeUnlessFocusShows();
+    }
     if (event->type() != QEvent::WindowStateChange || mClosed) {
         return;
     }

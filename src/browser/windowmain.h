@@ -228,6 +228,8 @@ private:
     void onViewerLoadingChanged(const QWebEngineLoadingInfo &info);
     void startPanelSwitch(const NavigationTarget &target);
     void showPage(const core::DocumentationObjectPtr &page);
+    // Gives the tree the keyboard when no control in sight of the window holds it.
+    void focusTreeUnlessFocusShows();
     void applyBoundsFromSettings();
     void createPageFile();
     void stopEverything();

@@ -1,5 +1,6 @@
 #include "controls/morvantabadge.h"
 
+#include "controls/canvasbuttonaccessible.h"
 #include "controls/morvantacolors.h"
 #include "controls/paintfailure.h"
 #include "platform/darkmode.h"
@@ -34,6 +35,7 @@ QColor shaded(const QColor &color) {
 } // namespace
 
 MorvantaBadge::MorvantaBadge(QWidget *parent) : QWidget(parent) {
+    CanvasButtonAccessible::install();
     // Colour groups draw the colour of the appearance in force.
     connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] { update(); });
 }

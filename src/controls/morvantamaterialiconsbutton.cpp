@@ -1,5 +1,6 @@
 #include "controls/morvantamaterialiconsbutton.h"
 
+#include "controls/canvasbuttonaccessible.h"
 #include "controls/icons/morvantasvg.h"
 #include "platform/darkmode.h"
 #include "platform/unhandled.h"
@@ -28,6 +29,7 @@ bool isCancelKey(const QKeyEvent *key) {
 } // namespace
 
 MorvantaMaterialIconsButton::MorvantaMaterialIconsButton(QWidget *parent) : MorvantaControlCanvas(parent) {
+    CanvasButtonAccessible::install();
     // Colour groups draw the colour of the appearance in force.
     connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] { update(); });
 }

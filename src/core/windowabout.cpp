@@ -116,6 +116,7 @@ windowAbout::windowAbout(QWidget *parent) : QDialog(parent) {
 
     auto *badge = new BadgeCanvas(this);
     badge->setObjectName(QStringLiteral("canvasVQX"));
+    badge->setAccessibleName(QStringLiteral("Built with Qt")); // what the badge's picture reads
     layout->place(badge, QRect(329, 32, 155, 60), leftTop);
 
     struct Link {

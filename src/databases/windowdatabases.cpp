@@ -76,6 +76,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     ProgressWheel1 = new ProgressWheel(content);
     ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
     ProgressWheel1->setGeometry(324, 212, 16, 16);
+    ProgressWheel1->setAccessibleName(QStringLiteral("Loading"));
 
     listVersions = new platform::RowList(content);
     listVersions->setObjectName(QStringLiteral("listVersions"));
@@ -83,6 +84,7 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     listVersions->setColumnCount(3);
     listVersions->setRowHeight(38);
     listVersions->setSelectionMode(platform::RowList::SelectionMode::Multiple);
+    listVersions->setAccessibleName(QStringLiteral("Documentation Databases"));
     listVersions->setFrameShape(QFrame::NoFrame);
     listVersions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listVersions->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -245,6 +245,7 @@ void UpdaterWindow::createControls() {
 
     mCanvasLogo = new PaintedCanvas(this);
     mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
+    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
     mCanvasLogo->setGeometry(0, 0, 235, 102);
     mCanvasLogo->setPaintHandler([this](QPainter &g, const QSizeF &size) { canvasLogo_Paint(g, size); });
 
@@ -262,6 +263,7 @@ void UpdaterWindow::createControls() {
     mChangesArea->setObjectName(QStringLiteral("ChangesArea"));
     mChangesArea->setGeometry(0, 0, 367, 448);
     mChangesArea->setReadOnly(true);
+    mChangesArea->setAccessibleName(QStringLiteral("Changes"));
     mChangesArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mChangesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mChangesArea->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -293,6 +295,7 @@ void UpdaterWindow::createControls() {
     mDownloadProgress->setRange(0, 100);
     mDownloadProgress->setValue(0);
     mDownloadProgress->setTextVisible(false);
+    mDownloadProgress->setAccessibleName(text(kDownload));
 }
 
 void UpdaterWindow::Event_Opening() {

@@ -1,0 +1,120 @@
+#include "browser/docfixture.h"
+#include "browser/documentviewer.h"
+#include "browser/homesearch.h"
+#include "browser/windowmain.h"
+#include "common/testmain.h"
+#include "core/settings/settingskit.h"
+#include "platform/darkmode.h"
+#include "platform/rowlist.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+using browser::windowMain;
+
+class TestWindowFocus : public QObject {
+    Q_OBJECT
+    QTemporaryDir mDir;
+    QString mPath;
+    std::unique_ptr<core::SettingsKit> mStore;
+    QPointer<windowMain> mWindow;
+
+private slots:
+    void initTestCase() {
+        mPath = mDir.filePath(QStringLiteral("standard.2024r1.sqlite"));
+        cvxtest::writeStandardDocDatabase(mPath);
+        mStore =
+            std::make_unique<core::SettingsKit>(QStringLiteral("com.example.focustest"), QString(), QString(),
+                                                mDir.filePath(QStringLiteral("settings.sqlite")));
+        windowMain::setSettingsStoreForTesting(mStore.get());
+        platform::DarkMode::setOverride(false);
+    }
+
+    void cleanup() {
+        if (mWindow) {
+            mWindow->close();
+        }
+        QTRY_VERIFY(!mWindow);
+    }
+
+    // Where the keyboard is when the user comes to a browser window: a new one, one switched back
+    // to, and one where the keyboard was on a control out of sight or in the search box.
+    void theKeyboardStartsInTheTree_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("switchAway");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("a new window") << "" << false << "listCategories";
+        QTest::newRow("switched back to") << "" << true << "listCategories";
+        QTest::newRow("the hidden viewer held it") << "viewer" << true << "listCategories";
+        QTest::newRow("typing in the search box") << "search" << true << "fieldSearch";
+    }
+
+    void theKeyboardStartsInTheTree() {
+        QFETCH(QString, before);
+        QFETCH(bool, switchAway);
+        QFETCH(QString, focused);
+        mWindow = new windowMain(mPath);
+        windowMain *w = mWindow;
+        w->show();
+        w->activateWindow(); // as the window manager does with a new window
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == windowMain::pageHome; }, 10000));
+        QLineEdit *field = w->HomeSearch1()->fieldSearch();
+        if (before == QLatin1String("viewer")) {
+            w->viewer()->setFocus(); // the engine's view, on the document page out of sight
+            QVERIFY(!w->focusWidget()->isVisible());
+        } else if (before == QLatin1String("search")) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTRY_VERIFY(field->hasFocus());
+            QTest::keyClick(w->windowHandle(), 'a');
+            QTest::keyClick(w->windowHandle(), 'b');
+            QCOMPARE(field->text(), QStringLiteral("ab"));
+        }
+        if (switchAway) {
+            QWidget other;
+            other.resize(200, 200);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     focused);
+        QCOMPARE(w->focusWidget()->objectName(), focused);
+        if (focused != QLatin1String("listCategories")) {
+            QCOMPARE(field->text(), QStringLiteral("ab"));
+            return;
+        }
+        // The arrow keys reach the tree at once, without a Tab first.
+        platform::RowList *tree = w->listCategories();
+        QCOMPARE(tree->selectedRowIndex(), -1);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Down);
+        QTRY_COMPARE(tree->selectedRowIndex(), 0);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Down);
+        QTRY_COMPARE(tree->selectedRowIndex(), 1);
+    }
+
+    // While the tree loads it already holds the keyboard, and once it is shown it takes back the
+    // keyboard from a control out of sight.
+    void theTreeTakesTheKeyboardWhenItIsShown() {
+        const QString big = mDir.filePath(QStringLiteral("big.sqlite"));
+        cvxtest::writeBigDocDatabase(big);
+        mWindow = new windowMain(big);
+        windowMain *w = mWindow;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->pages()->currentIndex(), int(windowMain::pageLoading));
+        QCOMPARE(QApplication::focusWidget(), w->listCategories());
+        w->viewer()->setFocus(); // the engine's view, out of sight
+        QVERIFY(!QApplication::focusWidget()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == windowMain::pageHome; }, 20000));
+        QCOMPARE(QApplication::focusWidget(), w->listCategories());
+    }
+};
+
+CVX_TEST_MAIN(TestWindowFocus)
+#include "tst_windowfocus.moc"
