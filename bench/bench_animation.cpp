@@ -1,5 +1,8 @@
 // Cost of one animator tick on the user-interface thread, measured around the delivery of the
 // animator's timer events: 1,000 operations in 10 segments of 100, so 100 run in every tick.
+// A tick shares its frame of 16 ms with the painting of what it moved, so its work must stay well
+// inside one: PASS when the 99th percentile is under an eighth of a frame (2 ms) and the worst
+// tick under half of one (8 ms), for the engine and for an adapter on a shown widget.
 // Run with QT_QPA_PLATFORM=offscreen (or on a display).
 
 #include "animation/morvantaanimator.h"
@@ -24,6 +27,9 @@ namespace {
 
 constexpr int segmentCount = 10;
 constexpr int perSegment = 100;
+constexpr double kFrameMs = 16;
+constexpr double kP99TargetMs = kFrameMs / 8;
+constexpr double kWorstTargetMs = kFrameMs / 2;
 
 // Times every timer event delivered to an animator's timer.
 class TimingApplication : public QApplication {
@@ -49,21 +55,26 @@ qint64 lengthOf(int i) {
     return 200 + (i % 5) * 25;
 } // 200 to 300 ms
 
-void report(const char *what, std::vector<double> ticks) {
+// Prints the figures and the verdict of one run; true when it met the targets.
+bool report(const char *what, std::vector<double> ticks) {
     if (ticks.empty()) {
-        std::printf("%s: no ticks\n", what);
-        return;
+        std::printf("%s: no ticks\nFAIL\n", what);
+        return false;
     }
     std::sort(ticks.begin(), ticks.end());
     const double mean = std::accumulate(ticks.begin(), ticks.end(), 0.0) / static_cast<double>(ticks.size());
     const double median = ticks[ticks.size() / 2];
     const double p99 = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
-    std::printf("%s\n  %zu ticks: mean %.4f ms, median %.4f ms, 99th percentile %.4f ms, worst %.4f ms\n",
-                what, ticks.size(), mean, median, p99, ticks.back());
+    const bool ok = p99 < kP99TargetMs && ticks.back() < kWorstTargetMs;
+    std::printf("%s\n  %zu ticks: mean %.4f ms, median %.4f ms, 99th percentile %.4f ms, worst %.4f ms\n"
+                "  (targets: 99th percentile < %.0f ms, worst < %.0f ms of a %.0f ms frame)  %s\n",
+                what, ticks.size(), mean, median, p99, ticks.back(), kP99TargetMs, kWorstTargetMs, kFrameMs,
+                ok ? "PASS" : "FAIL");
+    return ok;
 }
 
 // The engine alone, with handlers that do what an adapter's do short of touching a widget.
-void runEngine(TimingApplication &app) {
+bool runEngine(TimingApplication &app) {
     auto animator = std::make_shared<MorvantaAnimator>();
     double sink = 0;
     animator->AnimationStart = [&](MorvantaAnimator &, const MorvantaAnimator::OperationPtr &op) {
@@ -94,12 +105,13 @@ void runEngine(TimingApplication &app) {
     loop.exec();
     app.recording = false;
     std::printf("(engine: %d keyframes passed, sink %.1f)\n", keyframes, sink);
-    report("Engine, 1000 operations in 10 segments (100 running per tick), 31 curves mixed",
-           std::move(app.tickMs));
+    const bool ok = report("Engine, 1000 operations in 10 segments (100 running per tick), 31 curves mixed",
+                           std::move(app.tickMs));
+    return ok && keyframes == segmentCount - 1;
 }
 
 // A control adapter on a shown widget: every operation writes the widget's geometry.
-void runAdapter(TimingApplication &app) {
+bool runAdapter(TimingApplication &app) {
     QWidget window;
     window.resize(1200, 900);
     auto *panel = new QWidget(&window);
@@ -128,15 +140,19 @@ void runAdapter(TimingApplication &app) {
     adapter->Play(true);
     loop.exec();
     app.recording = false;
-    report("Control adapter on a shown widget, 1000 operations in 10 segments (100 geometry writes per tick)",
-           std::move(app.tickMs));
+    return report(
+        "Control adapter on a shown widget, 1000 operations in 10 segments (100 geometry writes per "
+        "tick)",
+        std::move(app.tickMs));
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     TimingApplication app(argc, argv);
-    runEngine(app);
-    runAdapter(app);
-    return 0;
+    const bool engine = runEngine(app);
+    const bool adapter = runAdapter(app);
+    const bool pass = engine && adapter;
+    std::printf("%s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Loads a documentation database of 50,000 rows (three levels, about 2 KB of HTML each, no index on
-// column parent) and prints the load time and the load's peak memory against the content size.
+// column parent) and prints the load time and the load's peak private memory against the content
+// size.
 // A second database holds pages of real size: 504 pages of 50 to 100 KB of HTML each.
 // The fixture is built by a child process, so the parent's memory high-water mark is the load's own.
 // It also times a bare pass of the sqlite3 library over the same rows, which copies every row's
@@ -22,10 +23,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +161,34 @@ qint64 statusKiB(const char *field) {
     }
     return -1;
 }
+
+// The highest private memory (RssAnon) of this process while it lives, read every 200 microseconds
+// on a thread of its own. The loader maps the file, and the resident pages of that map count in
+// VmHWM too; but they are the page cache's, shared with every reader of the file and given back
+// when the connection closes, not memory that the load takes.
+class PrivateMemoryPeak {
+public:
+    PrivateMemoryPeak()
+        : mThread([this] {
+              while (!mStop.load()) {
+                  mPeakKiB = std::max(mPeakKiB.load(), statusKiB("RssAnon"));
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          }) {}
+    ~PrivateMemoryPeak() { stop(); }
+    qint64 stop() {
+        mStop = true;
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        return std::max(mPeakKiB.load(), statusKiB("RssAnon"));
+    }
+
+private:
+    std::atomic_bool mStop{false};
+    std::atomic<qint64> mPeakKiB{0};
+    std::thread mThread;
+};
 
 // Builds the fixture in a child process; the child's content size comes back through a pipe.
 qint64 buildInChild(const QString &file, bool indexed, bool largePages, int argc, char **argv) {
@@ -311,18 +343,23 @@ int main(int argc, char **argv) {
     const qint64 largeBytes = buildInChild(large, false, true, argc, argv);
 
     QCoreApplication app(argc, argv);
-    const qint64 baselineKiB = statusKiB("VmRSS");
+    const qint64 baselineKiB = statusKiB("RssAnon");
+    const qint64 baselineWholeKiB = statusKiB("VmRSS");
+    PrivateMemoryPeak privatePeak;
     const LoadResult first = load(plain);
-    const qint64 peakKiB = statusKiB("VmHWM");
+    const qint64 peakKiB = privatePeak.stop();
+    const qint64 peakWholeKiB = statusKiB("VmHWM");
     const double peakBytes = double(peakKiB - baselineKiB) * 1024.0;
     const double contentMiB = contentBytes / 1048576.0;
 
     std::printf("rows: %d, nodes loaded: %lld, content: %.1f MiB\n", kRows,
                 static_cast<long long>(first.nodes), contentMiB);
     std::printf("load without index on parent (one pass): %.0f ms (target < 1000 ms)\n", first.milliseconds);
-    std::printf(
-        "peak memory of the load: %.1f MiB over a %.1f MiB baseline = %.2fx the content (target < 2x)\n",
-        peakBytes / 1048576.0, baselineKiB / 1024.0, peakBytes / contentBytes);
+    std::printf("peak private memory of the load: %.1f MiB over a %.1f MiB baseline = %.2fx the content "
+                "(target < 2x)\n",
+                peakBytes / 1048576.0, baselineKiB / 1024.0, peakBytes / contentBytes);
+    std::printf("peak resident memory with the file's map: %.1f MiB over a %.1f MiB baseline\n",
+                double(peakWholeKiB - baselineWholeKiB) / 1024.0, baselineWholeKiB / 1024.0);
 
     const LoadResult second = load(indexed);
     std::printf("load with an index on parent (one query per node): %.0f ms, nodes: %lld\n",
@@ -337,18 +374,21 @@ int main(int argc, char **argv) {
     std::printf("small pages: store load, Start to Loaded: %.0f ms = %.2fx the bare pass (target <= 1.5x)\n",
                 small.load, small.ratio());
 
-    const Comparison real = compare(large, kRounds);
+    // A real-size pass takes about 10 ms, so a stray pause weighs more: more rounds, for both sides.
+    constexpr int kRealRounds = 30;
+    constexpr double kRealTarget = 1.2;
+    const Comparison real = compare(large, kRealRounds);
     std::printf("real-size pages: %d rows of 50 to 100 KB, content %.1f MiB\n", kLargeRows,
                 largeBytes / 1048576.0);
     std::printf("real-size pages: bare sqlite3 pass: %.1f ms (%lld rows)\n", real.plain,
                 static_cast<long long>(real.rows));
     std::printf(
-        "real-size pages: store load, Start to Loaded: %.1f ms = %.2fx the bare pass (target <= 1.5x)\n",
-        real.load, real.ratio());
+        "real-size pages: store load, Start to Loaded: %.1f ms = %.2fx the bare pass (target <= %.1fx)\n",
+        real.load, real.ratio(), kRealTarget);
 
     const bool ok = first.nodes == kRows && second.nodes == kRows && first.milliseconds < 1000 &&
                     peakBytes < 2.0 * contentBytes && small.rows == kRows && small.ratio() <= 1.5 &&
-                    real.rows == kLargeRows && real.nodes == kLargeRows && real.ratio() <= 1.5;
+                    real.rows == kLargeRows && real.nodes == kLargeRows && real.ratio() <= kRealTarget;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

@@ -1,5 +1,10 @@
-// Starts the SVG rasteriser, waits until it is ready and renders 200 Font Awesome and 200
-// Material Icons icons at 24 x 24; prints the time to ready and the time per icon.
+// Opens a window as a browser window opens (its web view first, then the SVG rasteriser at the next
+// turn of the event loop), renders the window's seven icons once the rasteriser is ready, then
+// renders 200 Font Awesome and 200 Material Icons icons at 24 x 24 and, with the rasteriser up, a
+// window's seven icons again as every later window renders them. Prints the times and PASS when:
+// the first window's icons are in place within 250 ms of its first frame (before a user has reacted
+// to the new window); a later window's icons take less than one frame of 16 ms, so that they are
+// there before its first frame; and every icon gave a picture.
 // Run it with a display (or under xvfb-run).
 
 #include "controls/icons/morvantafontawesome.h"
@@ -9,7 +14,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+constexpr double kFirstWindowTargetMs = 250;
+constexpr double kFrameMs = 16;
+constexpr int kLaterWindows = 20;
 
 // Milliseconds since the process was started, from the kernel's record of it.
 double msSinceProcessStart() {
@@ -63,6 +75,53 @@ template <typename Render> std::vector<double> timeEach(int count, Render render
     return ms;
 }
 
+// A window of the browser window's size with its web view, which records when it first painted.
+class FirstFrameWindow : public QWidget {
+public:
+    explicit FirstFrameWindow(const QElapsedTimer &clock) : mClock(clock) {
+        resize(1000, 700);
+        auto *view = new QWebEngineView(this);
+        view->setGeometry(240, 40, 760, 660);
+        view->setPage(new QWebEnginePage(view));
+    }
+    double firstFrameMs = -1;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (firstFrameMs < 0) {
+            firstFrameMs = double(mClock.nsecsElapsed()) / 1e6;
+        }
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+
+private:
+    const QElapsedTimer &mClock;
+};
+
+// The icons a browser window draws: its tree's folder and page, light and dark, the search box's
+// glass, and the settings and print buttons. Returns how many gave no picture.
+int renderWindowIcons() {
+    int failures = 0;
+    const auto check = [&failures](const QImage &picture) { failures += picture.isNull() ? 1 : 0; };
+    for (const char *name : {"folder", "cube"}) {
+        for (const QColor &color : {QColor(0xFF, 0xFF, 0xFE), QColor(0x22, 0x22, 0x22)}) {
+            check(controls::MorvantaFontAwesome::Render(controls::MorvantaFontAwesome::IconTypes::Solid,
+                                                        QString::fromLatin1(name),
+                                                        platform::ColorGroup(color), 24, 24));
+        }
+    }
+    check(controls::MorvantaFontAwesome::Render(controls::MorvantaFontAwesome::IconTypes::Solid,
+                                                QStringLiteral("magnifying-glass"),
+                                                platform::ColorGroup(QColor(0x21, 0x25, 0x29)), 20, 20));
+    for (const char *name : {"settings", "print"}) {
+        check(controls::MorvantaMaterialIcons::Render(controls::MorvantaMaterialIcons::IconCategories::Action,
+                                                      controls::MorvantaMaterialIcons::IconTypes::Filled,
+                                                      QString::fromLatin1(name),
+                                                      platform::ColorGroup(QColor(Qt::white)), 24, 24));
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -74,22 +133,35 @@ int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
+    // As a browser window: built with its viewer and shown, the rasteriser started right after.
+    FirstFrameWindow window(sinceMain);
+    window.show();
     double readyMs = -1;
     double readyFromProcessMs = -1;
-    controls::MorvantaSVG::Initialize([&] {
-        readyMs = double(sinceMain.nsecsElapsed()) / 1e6;
-        readyFromProcessMs = msSinceProcessStart();
-        app.quit();
+    double windowIconsStartMs = -1;
+    double windowIconsMs = -1;
+    int windowFailures = 0;
+    QTimer::singleShot(0, &app, [&] {
+        controls::MorvantaSVG::Initialize([&] {
+            readyMs = double(sinceMain.nsecsElapsed()) / 1e6;
+            readyFromProcessMs = msSinceProcessStart();
+            // Rendering waits in a nested event loop: not inside the rasteriser's own signal.
+            QTimer::singleShot(0, &app, [&] {
+                windowIconsStartMs = double(sinceMain.nsecsElapsed()) / 1e6;
+                windowFailures = renderWindowIcons();
+                windowIconsMs = double(sinceMain.nsecsElapsed()) / 1e6;
+                app.quit();
+            });
+        });
     });
     QTimer::singleShot(30000, &app, &QCoreApplication::quit);
     app.exec();
-    if (!controls::MorvantaSVG::IsInitialized()) {
-        std::printf("the rasteriser did not get ready within 30 s\n");
+    if (!controls::MorvantaSVG::IsInitialized() || windowIconsMs < 0 || window.firstFrameMs < 0) {
+        std::printf("the rasteriser or the window did not get ready within 30 s\nFAIL\n");
         return 1;
     }
+    window.hide();
 
-    QElapsedTimer parse;
-    parse.start();
     QStringList faNames;
     std::vector<controls::MorvantaFontAwesome::IconTypes> faTypes;
     for (auto type :
@@ -101,9 +173,7 @@ int main(int argc, char **argv) {
             faTypes.push_back(type);
         }
     }
-    const double faParseMs = double(parse.nsecsElapsed()) / 1e6;
 
-    parse.restart();
     struct MaterialIcon {
         controls::MorvantaMaterialIcons::IconCategories category;
         controls::MorvantaMaterialIcons::IconTypes type;
@@ -125,7 +195,6 @@ int main(int argc, char **argv) {
             }
         }
     }
-    const double miParseMs = double(parse.nsecsElapsed()) / 1e6;
 
     int faFailures = 0;
     int miFailures = 0;
@@ -145,20 +214,45 @@ int main(int argc, char **argv) {
         },
         miFailures);
 
+    // Every later window renders the same seven icons with the rasteriser up and its tables parsed.
+    std::vector<double> laterWindows;
+    int laterFailures = 0;
+    for (int i = 0; i < kLaterWindows; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        laterFailures += renderWindowIcons();
+        laterWindows.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const Figures later = figuresOf(laterWindows);
+
     std::vector<double> all = fa;
     all.insert(all.end(), mi.begin(), mi.end());
     const Figures faFigures = figuresOf(fa);
     const Figures miFigures = figuresOf(mi);
     const Figures allFigures = figuresOf(all);
-    std::printf("ready: %.1f ms after main(), %.1f ms after the process started\n", readyMs,
-                readyFromProcessMs);
-    std::printf("table parse on first use: Font Awesome %.1f ms, Material Icons %.1f ms\n", faParseMs,
-                miParseMs);
+    const double afterFirstFrameMs = windowIconsMs - window.firstFrameMs;
+    const bool firstOk = afterFirstFrameMs < kFirstWindowTargetMs && windowFailures == 0;
+    const bool laterOk = later.median < kFrameMs && laterFailures == 0;
+    const bool picturesOk = faFailures + miFailures == 0;
+    std::printf("first window: first frame %.1f ms after main(), rasteriser ready %.1f ms (%.1f ms after the "
+                "process started)\n",
+                window.firstFrameMs, readyMs, readyFromProcessMs);
+    std::printf("first window: its 7 icons took %.1f ms, with the icon tables' parse on first use\n",
+                windowIconsMs - windowIconsStartMs);
+    std::printf("first window: its 7 icons in place %.1f ms after its first frame (target < %.0f ms), no "
+                "picture %d  %s\n",
+                afterFirstFrameMs, kFirstWindowTargetMs, windowFailures, firstOk ? "PASS" : "FAIL");
     std::printf("Font Awesome   %3zu icons: median %.2f ms, p95 %.2f ms, max %.2f ms, no picture %d\n",
                 fa.size(), faFigures.median, faFigures.p95, faFigures.max, faFailures);
     std::printf("Material Icons %3zu icons: median %.2f ms, p95 %.2f ms, max %.2f ms, no picture %d\n",
                 mi.size(), miFigures.median, miFigures.p95, miFigures.max, miFailures);
-    std::printf("all            %3zu icons: median %.2f ms, p95 %.2f ms, max %.2f ms\n", all.size(),
-                allFigures.median, allFigures.p95, allFigures.max);
-    return faFailures + miFailures == 0 ? 0 : 1;
+    std::printf("all            %3zu icons: median %.2f ms, p95 %.2f ms, max %.2f ms  %s\n", all.size(),
+                allFigures.median, allFigures.p95, allFigures.max, picturesOk ? "PASS" : "FAIL");
+    std::printf(
+        "later window:  its 7 icons in median %.2f ms, max %.2f ms over %d windows (target < %.0f ms, "
+        "one frame), no picture %d  %s\n",
+        later.median, later.max, kLaterWindows, kFrameMs, laterFailures, laterOk ? "PASS" : "FAIL");
+    const bool pass = firstOk && laterOk && picturesOk;
+    std::printf("%s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
 }

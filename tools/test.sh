@@ -2,6 +2,7 @@
 # Sets up what is missing, checks the formatting, builds the program with its tests and benchmarks,
 # and runs every test; then builds the tests again with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a second folder and runs them there, so a use-after-free or undefined behaviour fails the run.
+# Its last line sums up every pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -16,7 +17,10 @@ if ! command -v "$clang_format" >/dev/null; then
     exit 1
   fi
 fi
-git ls-files -z '*.cpp' '*.h' | xargs -0 "$clang_format" --dry-run --Werror
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 "$clang_format" --dry-run --Werror; then
+  echo "Failed: the formatting (the files above); nothing was built or run"
+  exit 1
+fi
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DCVX_WARNINGS_AS_ERRORS=ON)
 cmake -S . -B build-tests "${common[@]}"
@@ -42,10 +46,23 @@ on_display() {
   fi
 }
 
+# Every pass runs to its end, whatever the one before gave; the run ends with one line for all.
+passed=()
+failed=()
+run_pass() {
+  local name=$1
+  shift
+  if "$@"; then
+    passed+=("$name")
+  else
+    failed+=("$name")
+  fi
+}
+
 # Each pass gets a session bus of its own: without one Qt's accessibility bridge, asked from a
 # window's geometry change, can wait for ever in its connection to the bus.
-status=0
-on_display dbus-run-session -- ctest --test-dir build-tests --output-on-failure --parallel "$jobs" || status=1
+run_pass "tests" on_display dbus-run-session -- \
+  ctest --test-dir build-tests --output-on-failure --parallel "$jobs"
 
 # Leak checking is off for the programs that start Qt WebEngine: the reports at their exit all
 # come from Chromium, Qt, D-Bus and fontconfig allocations (many from plugins already unloaded, so
@@ -65,8 +82,17 @@ asan_run() {
 # Every other program must end without a leak. It draws without OpenGL: Mesa's driver, unloaded at
 # exit, leaves an allocation that no frame names.
 ctest_args=(-E "$engine_pattern")
-asan_run ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0" QT_XCB_GL_INTEGRATION=none || status=1
+run_pass "sanitizers (leaks checked)" \
+  asan_run ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0" QT_XCB_GL_INTEGRATION=none
 ctest_args=(-R "$engine_pattern")
-asan_run ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0" || status=1
+run_pass "sanitizers (web engine programs)" \
+  asan_run ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0"
 
-exit "$status"
+total=$(( ${#passed[@]} + ${#failed[@]} ))
+join() { local IFS=,; echo "$*" | sed 's/,/, /g'; }
+if [ "${#failed[@]}" -eq 0 ]; then
+  echo "All $total passes passed: $(join "${passed[@]}")"
+  exit 0
+fi
+echo "Failed: ${#failed[@]} of $total passes: $(join "${failed[@]}")"
+exit 1

@@ -141,6 +141,8 @@ private slots:
     void pageAddressesNeverReachTheDesktop();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn();
+    void highlighterWarningsAreLoggedAtInfoLevel_data();
+    void highlighterWarningsAreLoggedAtInfoLevel();
     void printToPdf();
     void twoViewersAtOnce();
 
@@ -722,6 +724,44 @@ void TestViewerPage::consoleMessagesAreLoggedOnlyWhenTurnedOn() {
         QVERIFY(message.text.startsWith(mPage->url().toString() + QLatin1Char(':')));
     }
     QCOMPARE(types, logged);
+}
+
+void TestViewerPage::highlighterWarningsAreLoggedAtInfoLevel_data() {
+    QTest::addColumn<QString>("rules"); // as the README gives them
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("info") << "cvx.page.info=true"
+                          << "nosuchlanguagea" << true;
+    QTest::newRow("every level") << "cvx.page=true"
+                                 << "nosuchlanguageb" << true;
+    QTest::newRow("warnings and errors") << "cvx.page.warning=true;cvx.page.critical=true"
+                                         << "nosuchlanguagec" << false;
+}
+
+void TestViewerPage::highlighterWarningsAreLoggedAtInfoLevel() {
+    QFETCH(QString, rules);
+    QFETCH(QString, language);
+    QFETCH(bool, logged);
+    // The highlighter reports a language it does not know through console.log, prefixed "WARN: ".
+    QLoggingCategory::setFilterRules(rules);
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    MessageCatch messages(language);
+    QVERIFY(show("<pre class=\"language-" + language.toUtf8() + "\">x = 1</pre>"));
+    evaluate(mPage,
+             QStringLiteral("window.highlighted = false;"
+                            "window.afterHighlighting(function () { window.highlighted = true; }); 0"));
+    QVERIFY(waitForScript(mPage, QStringLiteral("window.highlighted")));
+    if (logged) {
+        QVERIFY(waitUntil([] { return !MessageCatch::caught.isEmpty(); }));
+    }
+    settle(300);
+    QCOMPARE(MessageCatch::caught.size(), logged ? 1 : 0);
+    for (const MessageCatch::Message &message : MessageCatch::caught) {
+        QCOMPARE(message.type, QtInfoMsg);
+        QCOMPARE(message.category, QStringLiteral("cvx.page"));
+        QVERIFY2(message.text.contains(QStringLiteral("WARN: Could not find the language '") + language),
+                 qPrintable(message.text));
+    }
 }
 
 void TestViewerPage::printToPdf() {

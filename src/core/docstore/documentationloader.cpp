@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -30,6 +32,21 @@ DocumentationLoader::DocumentationLoader(QSqlDatabase connection, const std::ato
     if (!mDb) {
         throw platform::DatabaseException(QStringLiteral("The documentation database is not open."));
     }
+    mapWholeFile();
+}
+
+void DocumentationLoader::mapWholeFile() {
+    // Large pages sit mostly on overflow pages, and reading those one system call each costs more
+    // than the rest of the load: the map of the whole file lets the engine read them in place.
+    const char *file = sqlite3_db_filename(mDb, "main");
+    const qint64 size = file && *file ? QFileInfo(QFile::decodeName(file)).size() : 0;
+    if (size <= 0) {
+        return;
+    }
+    // A pragma takes no bound value; the size is a number of our own. Without the map the rows are
+    // read as before, so a refusal changes nothing else.
+    const QByteArray sql = "PRAGMA mmap_size = " + QByteArray::number(size);
+    sqlite3_exec(mDb, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 sqlite3 *DocumentationLoader::engineHandle(const QSqlDatabase &connection) {

@@ -28,7 +28,8 @@ public:
     // Thrown by load() when the cancel flag is seen.
     struct Cancelled {};
 
-    // Throws DatabaseException when the connection is not an open SQLite connection.
+    // Throws DatabaseException when the connection is not an open SQLite connection. Maps the whole
+    // file into memory for the connection's reads from then on.
     DocumentationLoader(QSqlDatabase connection, const std::atomic_bool &cancelled);
 
     // The top-level nodes with their whole subtrees. Throws DatabaseException on any failure.
@@ -54,6 +55,8 @@ private:
     void attachSubtrees(const std::vector<DocumentationObjectPtr> &topLevel, const ChildrenOf &childrenOf);
     std::vector<DocumentationObjectPtr> readNodes(SqliteStatement &statement,
                                                   const DocumentationObjectPtr &parent);
+    // Sizes the connection's memory map to its file, so that the load reads the file in place.
+    void mapWholeFile();
     bool plainTableScan(const char *sql);
     bool step(SqliteStatement &statement);
     void locateColumns(const SqliteStatement &statement);

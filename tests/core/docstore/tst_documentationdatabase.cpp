@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -139,6 +140,8 @@ struct DirectLoad {
     QString shape;
     // Why the connection did not close; SQLite refuses while a statement of the loader lives.
     QString closeError;
+    // The connection's memory map after the load, as "PRAGMA mmap_size" reads it.
+    qint64 mapSize = -1;
 };
 
 DirectLoad loadDirectly(const QString &path) {
@@ -153,6 +156,12 @@ DirectLoad loadDirectly(const QString &path) {
             DocumentationLoader loader(db, cancelled);
             result.scans = loader.childQueryScansTable();
             result.shape = shape(loader.load());
+        }
+        {
+            QSqlQuery map(db);
+            if (map.exec(QStringLiteral("PRAGMA mmap_size")) && map.next()) {
+                result.mapSize = map.value(0).toLongLong();
+            }
         }
         db.close();
         result.closeError = db.lastError().text();
@@ -283,6 +292,31 @@ private slots:
         const QString expected = referenceShape(path);
         QCOMPARE(expected.count(QLatin1Char('n')), 300);
         QCOMPARE(loadStore(path).shape, expected);
+    }
+
+    void theLoadReadsTheWholeFileThroughAMap_data() {
+        QTest::addColumn<QString>("extraRow"); // a statement run after the table is made, or none
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short pages") << QString() << "a(b)";
+        // 300,000 characters: the page lies on overflow pages, which the map spares a read call each.
+        QTest::newRow("a page on overflow pages")
+            << "INSERT INTO objects (id, name, content, parent) "
+               "VALUES (7, 'large', replace(hex(zeroblob(150000)), '00', 'ab'), NULL)"
+            << "large,a(b)";
+    }
+    void theLoadReadsTheWholeFileThroughAMap() {
+        QFETCH(QString, extraRow);
+        QFETCH(QString, expected);
+        QStringList statements = layoutSql(QStringLiteral("plain"));
+        if (!extraRow.isEmpty()) {
+            statements << extraRow;
+        }
+        const QString path =
+            makeDatabase(*mDir, QStringLiteral("mapped.sqlite"), statements, {{1, "a", Null}, {2, "b", 1}});
+        const DirectLoad direct = loadDirectly(path);
+        QCOMPARE(direct.shape, expected);
+        QCOMPARE(direct.closeError, QString());
+        QCOMPARE(direct.mapSize, QFileInfo(path).size());
     }
 
     void parentZeroIsARowAndNullIsTheTopLevel_data() {
