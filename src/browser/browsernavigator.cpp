@@ -33,26 +33,32 @@ bool BrowserNavigator::State::operator==(const State &other) const {
     return shownPage == other.shownPage && lastSelected == other.lastSelected &&
            scrollTarget == other.scrollTarget && fromSearch == other.fromSearch &&
            toSearchPanel == other.toSearchPanel && searchSwitchesQueued == other.searchSwitchesQueued &&
-           loadingPage == other.loadingPage &&
+           loadingPage == other.loadingPage && homeUnder == other.homeUnder &&
+           pageAddress == other.pageAddress && viewerLeftPage == other.viewerLeftPage &&
            std::equal(panelSwitches.begin(), panelSwitches.end(), other.panelSwitches.begin(),
                       other.panelSwitches.end(), sameTarget);
 }
 
 bool BrowserNavigator::showsPage(const DocumentationObjectPtr &page) const {
-    return page && page == mState.lastSelected && mState.shownPage == pageDocument;
+    return page && page == mState.lastSelected && mState.shownPage == pageDocument && !mState.viewerLeftPage;
+}
+
+bool BrowserNavigator::showsHome() const {
+    return mState.shownPage == pageHome && !mState.homeUnder;
 }
 
 NavigationActions BrowserNavigator::navigateTo(const NavigationTarget &requested) {
     const NavigationTarget target = normalised(requested);
     const auto *page = std::get_if<DocumentationObjectPtr>(&target);
-    // A page counts as the one shown only while the document page shows it; home keeps the
-    // plain rule, since opening a search result clears the tree's selection first.
-    const bool isShown = page ? showsPage(*page) : sameTarget(target, targetOf(mState.lastSelected));
+    // A folder's home page and the results are left for home, as a page is.
+    const bool isShown =
+        page ? showsPage(*page) : std::holds_alternative<std::monostate>(target) && showsHome();
     if (isShown && !mState.fromSearch) {
         return {act(NavigationAction::Kind::ScrollToTop)};
     }
     NavigationActions actions{act(NavigationAction::Kind::SelectInTree, target)};
-    if (isShown) {
+    // A rebuild while typing stays where it is, also when the viewer has left the page.
+    if (isShown || mState.fromSearch) {
         // Rebuilt where it stands, without a switch.
         const NavigationActions swapped = swapContent(target);
         actions.insert(actions.end(), swapped.begin(), swapped.end());
@@ -115,7 +121,8 @@ NavigationActions BrowserNavigator::enterPressed(bool firstSearch, bool textChan
 }
 
 NavigationActions BrowserNavigator::searchTextSettled() {
-    if (mState.shownPage != pageDocument) {
+    // Without a page (the switch to a parent row under way) there is nothing to rebuild.
+    if (mState.shownPage != pageDocument || !mState.lastSelected) {
         return {};
     }
     mState.fromSearch = true;
@@ -146,6 +153,7 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
             actions.push_back(act(NavigationAction::Kind::ShowHome, node));
             mState.scrollTarget.clear();
             mState.lastSelected.reset();
+            mState.homeUnder = node;
         }
     } else if (const int *index = std::get_if<int>(&target)) {
         if (mState.searchSwitchesQueued > 0) {
@@ -157,6 +165,7 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
         actions.push_back(act(NavigationAction::Kind::ShowHome));
         mState.scrollTarget.clear();
         mState.lastSelected.reset();
+        mState.homeUnder.reset();
     }
     if (mState.toSearchPanel) {
         actions.push_back(act(NavigationAction::Kind::RunSearch));
@@ -166,6 +175,14 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
 
 void BrowserNavigator::loadStarted(const QUrl &address) {
     mState.loadingPage = address;
+    mState.pageAddress = address;
+    mState.viewerLeftPage = false;
+}
+
+void BrowserNavigator::viewerAddressChanged(const QUrl &address) {
+    // An anchor of the page is still the page.
+    mState.viewerLeftPage =
+        address.adjusted(QUrl::RemoveFragment) != mState.pageAddress.adjusted(QUrl::RemoveFragment);
 }
 
 std::optional<NavigationActions> BrowserNavigator::loadEnded(const QUrl &address, bool succeeded) {

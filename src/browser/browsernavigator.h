@@ -49,6 +49,14 @@ public:
         int shownPage = pageLoading;
         // The page last put into the viewer that still counts as shown; null for none.
         core::DocumentationObjectPtr lastSelected;
+        // The row without a page under whose path the home page was shown last; null for the
+        // plain "Home".
+        core::DocumentationObjectPtr homeUnder;
+        // The address of the page last put into the viewer, kept after its load.
+        QUrl pageAddress;
+        // The viewer's main frame has gone from that page's file to another address (a followed
+        // link, an error page): the page no longer counts as shown.
+        bool viewerLeftPage = false;
         // The section id to scroll to when the latest load completes.
         QString scrollTarget;
         // True only while a paused edit of the search text rebuilds the shown page.
@@ -78,7 +86,8 @@ public:
 
     // ---- events ----
     // A target asked for: a page (a document row of the tree, a result), nil (home) or a panel
-    // page index. The shown page asked for again only scrolls back to its top.
+    // page index. The shown page asked for again only scrolls back to its top; home counts as
+    // shown only under the plain "Home".
     NavigationActions navigateTo(const NavigationTarget &target);
     // A section row of the tree chosen.
     NavigationActions sectionChosen(const SectionRowTag &section);
@@ -97,6 +106,8 @@ public:
     NavigationActions keyframeReached(const NavigationTarget &target);
     // The window put a page into the viewer at this address.
     void loadStarted(const QUrl &address);
+    // The viewer's main frame is at this address now, whoever took it there.
+    void viewerAddressChanged(const QUrl &address);
     // A load of the viewer ended. Nothing when the load does not count (a newer page replaced it);
     // otherwise what its end does. Only a completed load scrolls to the target.
     std::optional<NavigationActions> loadEnded(const QUrl &address, bool succeeded);
@@ -106,7 +117,10 @@ public:
     void reset();
 
 private:
+    // The panel's document page is about this page, and the viewer still shows the page's file.
     bool showsPage(const core::DocumentationObjectPtr &page) const;
+    // The home page shows under the plain "Home".
+    bool showsHome() const;
     // The page of a section row: loaded at once, without a switch, unless it is the one shown.
     NavigationActions selectParent(const core::DocumentationObjectPtr &page);
     NavigationActions swapContent(const NavigationTarget &target);

@@ -140,7 +140,11 @@ void SearchController::listSearchResults_SelectionChanged() {
     if (mRefilling) {
         return;
     }
-    mWindow.listCategories()->setSelectedRowIndex(-1);
+    {
+        // Emptied on the way to the result, which is no choice of home.
+        const FlagScope quiet(mWindow.ignoreSelection, true);
+        mWindow.listCategories()->setSelectedRowIndex(-1);
+    }
     platform::RowList *list = mWindow.listSearchResults();
     const int row = list->selectedRowIndex();
     if (row < 0) {

@@ -272,6 +272,9 @@ void windowMain::CreateControls() {
             [this](const QString &name, const QVariantList &args) { viewer_JavaScriptRequest(name, args); });
     connect(mViewerPage, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo &info) { onViewerLoadingChanged(info); });
+    // A followed link or an error page takes the viewer off the page that the tree names.
+    connect(mViewerPage, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl &url) { mNavigator.viewerAddressChanged(url); });
     mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
 
     // labelInstructions.

@@ -49,12 +49,18 @@ const QMap<QString, int> pageNames{{QStringLiteral("loading"), BrowserNavigator:
                                    {QStringLiteral("document"), BrowserNavigator::pageDocument},
                                    {QStringLiteral("results"), BrowserNavigator::pageSearchResults}};
 
+// "p1" is a page file, "p1#top" an anchor in it.
 QUrl address(const QString &name) {
-    return QUrl(QStringLiteral("file:///pages/%1.html").arg(name));
+    QUrl url(QStringLiteral("file:///pages/%1.html").arg(name.section(QLatin1Char('#'), 0, 0)));
+    if (name.contains(QLatin1Char('#'))) {
+        url.setFragment(name.section(QLatin1Char('#'), 1));
+    }
+    return url;
 }
 
 QString addressName(const QUrl &url) {
-    return url.fileName().chopped(5);
+    const QString name = url.fileName().chopped(5);
+    return url.hasFragment() ? name + QLatin1Char('#') + url.fragment() : name;
 }
 
 // "home" is nil, "results" the result page's index, any other word a page of the tree.
@@ -82,7 +88,7 @@ QString targetText(const NavigationTarget &value) {
 
 // A state written as words, defaults left out, e.g.
 // "shown=document last=Reference scroll=properties loading=p2 switches=Reference,results toSearchPanel
-// queued=1".
+// queued=1 home=Guides page=p1 left".
 BrowserNavigator::State readState(const Tree &tree, const QString &text) {
     BrowserNavigator::State state;
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -106,6 +112,12 @@ BrowserNavigator::State readState(const Tree &tree, const QString &text) {
             state.fromSearch = true;
         } else if (key == QLatin1String("queued")) {
             state.searchSwitchesQueued = value.toInt();
+        } else if (key == QLatin1String("home")) {
+            state.homeUnder = tree.node(value);
+        } else if (key == QLatin1String("page")) {
+            state.pageAddress = address(value);
+        } else if (key == QLatin1String("left")) {
+            state.viewerLeftPage = true;
         } else {
             qFatal("unknown state word %s", qPrintable(word));
         }
@@ -140,6 +152,15 @@ QString stateText(const BrowserNavigator::State &state) {
     if (state.searchSwitchesQueued != 0) {
         words << QStringLiteral("queued=") + QString::number(state.searchSwitchesQueued);
     }
+    if (state.homeUnder) {
+        words << QStringLiteral("home=") + state.homeUnder->Name;
+    }
+    if (!state.pageAddress.isEmpty()) {
+        words << QStringLiteral("page=") + addressName(state.pageAddress);
+    }
+    if (state.viewerLeftPage) {
+        words << QStringLiteral("left");
+    }
     return words.join(QLatin1Char(' '));
 }
 
@@ -169,7 +190,8 @@ const QString notCounted = QStringLiteral("(the load does not count)");
 
 // An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>",
 // "parent", "enter first|later changed|unchanged", "settled", "keyframe <target>",
-// "started <address>", "loaded <address>", "failed <address>".
+// "started <address>", "loaded <address>", "failed <address>", "at <address>" (the viewer's main
+// frame there).
 QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString &event) {
     const QStringList words = event.split(QLatin1Char(' '));
     const QString kind = words.value(0);
@@ -197,6 +219,8 @@ QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString 
         actions = navigator.keyframeReached(target(tree, argument));
     } else if (kind == QLatin1String("started")) {
         navigator.loadStarted(address(argument));
+    } else if (kind == QLatin1String("at")) {
+        navigator.viewerAddressChanged(address(argument));
     } else if (kind == QLatin1String("loaded") || kind == QLatin1String("failed")) {
         const std::optional<NavigationActions> ended =
             navigator.loadEnded(address(argument), kind == QLatin1String("loaded"));
@@ -257,8 +281,15 @@ private slots:
         row("an emptied selection while a page is shown goes home", "shown=document last=Reference",
             "emptied", "shown=document last=Reference switches=home",
             {"SelectInTree(home)", "StartPanelSwitch(home)"});
-        row("an emptied selection with no page shown only scrolls to the top", "shown=home", "emptied",
-            "shown=home", {"ScrollToTop"});
+        row("an emptied selection while the plain home shows only scrolls to the top", "shown=home",
+            "emptied", "shown=home", {"ScrollToTop"});
+        row("an emptied selection while a folder's home page shows goes to the plain home",
+            "shown=home home=Guides", "emptied", "shown=home home=Guides switches=home",
+            {"SelectInTree(home)", "StartPanelSwitch(home)"});
+        row("an emptied selection while the results show goes home", "shown=results", "emptied",
+            "shown=results switches=home", {"SelectInTree(home)", "StartPanelSwitch(home)"});
+        row("home chosen while the document page shows no page goes home", "shown=document", "choose home",
+            "shown=document switches=home", {"SelectInTree(home)", "StartPanelSwitch(home)"});
         row("the result page asked for by index switches to it", "shown=document last=Reference",
             "choose results", "shown=document last=Reference switches=results",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
@@ -292,10 +323,12 @@ private slots:
             {"SelectInTree(Reference)", "LoadPage(Reference)"});
         row("at its keyframe a page with neither content nor contents shows home under its path",
             "shown=document last=Reference scroll=overview switches=Empty", "keyframe Empty",
-            "shown=document", {"SelectInTree(Empty)", "ShowHome(Empty)"});
+            "shown=document home=Empty", {"SelectInTree(Empty)", "ShowHome(Empty)"});
         row("at its keyframe home forgets the shown page and the scroll target",
             "shown=document last=Reference scroll=overview switches=home", "keyframe home", "shown=document",
             {"ShowHome(home)"});
+        row("at its keyframe home is the plain home again after a folder's",
+            "shown=home home=Guides switches=home", "keyframe home", "shown=home", {"ShowHome(home)"});
         row("at its keyframe the result page keeps the shown page and the scroll target",
             "shown=document last=Reference scroll=overview switches=results", "keyframe results",
             "shown=document last=Reference scroll=overview", {"ShowResults(results)"});
@@ -315,7 +348,35 @@ private slots:
 
         // ---- loads ----
         row("a load records its address", "shown=document last=Reference", "started p2",
-            "shown=document last=Reference loading=p2", {});
+            "shown=document last=Reference loading=p2 page=p2", {});
+        row("a page put into the viewer after it left the last one counts as shown",
+            "shown=document last=Reference page=p1 left", "started p2",
+            "shown=document last=Reference loading=p2 page=p2", {});
+
+        // ---- the viewer's own navigations ----
+        row("the viewer at another address no longer shows the page", "shown=document last=Reference page=p1",
+            "at elsewhere", "shown=document last=Reference page=p1 left", {});
+        row("the viewer at an anchor of the page's file still shows the page",
+            "shown=document last=Reference page=p1", "at p1#properties",
+            "shown=document last=Reference page=p1", {});
+        row("the viewer back at the page's file shows the page again",
+            "shown=document last=Reference page=p1 left", "at p1", "shown=document last=Reference page=p1",
+            {});
+        row("the page chosen after the viewer left it is loaded anew",
+            "shown=document last=Reference page=p1 left", "choose Reference",
+            "shown=document last=Reference page=p1 left switches=Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("a section of the page after the viewer left it loads the page and is reached then",
+            "shown=document last=Reference page=p1 left", "section Reference/properties",
+            "shown=document last=Reference scroll=properties page=p1 left", {"LoadPage(Reference)"});
+        row("a result for the page after the viewer left it switches to the page",
+            "shown=document last=Reference page=p1 left", "result Reference",
+            "shown=document page=p1 left switches=Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("a paused edit after the viewer left the page rebuilds the page where it stands",
+            "shown=document last=Reference page=p1 left", "settled",
+            "shown=document last=Reference page=p1 left",
+            {"SelectInTree(Reference)", "SelectInTree(Reference)", "LoadPage(Reference)"});
         row("the latest load's completion scrolls to the target and uses it up",
             "shown=document last=Reference scroll=properties loading=p2", "loaded p2",
             "shown=document last=Reference", {"ScrollToSection(properties)"});
@@ -348,6 +409,8 @@ private slots:
         row("a paused edit on the result page rebuilds nothing", "shown=results last=Reference", "settled",
             "shown=results last=Reference", {});
         row("a paused edit on the home page rebuilds nothing", "shown=home", "settled", "shown=home", {});
+        row("a paused edit while no page counts as shown rebuilds nothing", "shown=document", "settled",
+            "shown=document", {});
         row("the first Enter moves the box and searches by itself", "shown=home toSearchPanel",
             "enter first changed", "shown=home", {});
         row("Enter on a page switches to the results and searches at the keyframe",
@@ -396,7 +459,8 @@ private slots:
 
     void aClosedWindowKeepsNothing() {
         BrowserNavigator navigator(readState(tree, "shown=document last=Reference scroll=x loading=p1 "
-                                                   "switches=home toSearchPanel queued=2"));
+                                                   "switches=home toSearchPanel queued=2 home=Guides "
+                                                   "page=p1 left"));
         navigator.reset();
         QCOMPARE(stateText(navigator.state()), QStringLiteral("shown=loading"));
     }

@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -359,41 +360,161 @@ private slots:
         window->HomeSearch1()->setSearchText(QString());
     }
 
-    // A page chosen in the tree, then its selection emptied with the mouse: the home page and
-    // its search box come back, the only way there before a first search.
+    // A row chosen in the tree (and maybe the results shown after it), then its selection emptied
+    // with the mouse: the home page under "Home" and its search box come back, the only way there
+    // before a first search.
     void emptyingTheTreeSelectionShowsHome_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("results"); // the results shown after the choice
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("onTheRow"); // on the selected row, or below the last row
-        QTest::newRow("click below the last row") << int(Qt::NoModifier) << false;
-        QTest::newRow("ctrl+click below the last row") << int(Qt::ControlModifier) << false;
-        QTest::newRow("ctrl+click on the selected row") << int(Qt::ControlModifier) << true;
+        QTest::newRow("a page, click below the last row")
+            << "Reference" << false << int(Qt::NoModifier) << false;
+        QTest::newRow("a page, ctrl+click below the last row")
+            << "Reference" << false << int(Qt::ControlModifier) << false;
+        QTest::newRow("a page, ctrl+click on the selected row")
+            << "Reference" << false << int(Qt::ControlModifier) << true;
+        QTest::newRow("a folder, click below the last row")
+            << "Guides" << false << int(Qt::NoModifier) << false;
+        QTest::newRow("a folder, ctrl+click on its row")
+            << "Guides" << false << int(Qt::ControlModifier) << true;
+        QTest::newRow("the results after a folder, click below the last row")
+            << "Guides" << true << int(Qt::NoModifier) << false;
     }
     void emptyingTheTreeSelectionShowsHome() {
+        QFETCH(QString, chosen);
+        QFETCH(bool, results);
         QFETCH(int, modifiers);
         QFETCH(bool, onTheRow);
         QVERIFY(waitForTree(window));
         platform::RowList *list = window->listCategories();
-        const int reference = rowOf(*list, QStringLiteral("Reference"));
+        const int row = rowOf(*list, chosen);
+        const bool page = chosen == QLatin1String("Reference");
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(reference).center());
-        QVERIFY(QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+        if (page) {
+            QVERIFY(QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000));
+        } else {
+            QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides"));
+        }
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
-        QCOMPARE(window->navigator().lastSelected(), item(window, 1));
-        QVERIFY(!window->HomeSearch1()->isVisible());
+        QCOMPARE(window->pages()->currentIndex(),
+                 int(page ? windowMain::pageDocument : windowMain::pageHome));
+        QCOMPARE(window->navigator().lastSelected(), page ? item(window, 1) : DocumentationObjectPtr());
+        QCOMPARE(window->HomeSearch1()->isVisible(), !page);
+        if (results) {
+            window->navigateTo(3);
+            QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+            QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+            QCOMPARE(list->selectedRowIndex(), row);
+        }
 
         QSignalSpy changed(list, &platform::RowList::selectionChanged);
-        const QPoint point = onTheRow ? list->rowRect(reference).center()
+        const QPoint point = onTheRow ? list->rowRect(row).center()
                                       : QPoint(100, list->rowRect(list->lastRowIndex()).bottom() + 40);
         QVERIFY(point.y() < list->viewport()->height());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers), point);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(list->selectedRowIndex(), -1);
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
         QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
         QTRY_VERIFY(window->HomeSearch1()->isVisible());
-        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
         QVERIFY(!window->navigator().lastSelected());
         QVERIFY(!window->buttonPrint()->isVisible());
+    }
+
+    // The page's own links are followed in the viewer. Once it has gone to another address, the
+    // page's section and its row load the page anew.
+    void aPageLeftThroughALinkComesBack_data() {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("a link to a missing file") << "toMissing";
+        QTest::newRow("a link to another local file") << "toOther";
+    }
+    void aPageLeftThroughALinkComesBack() {
+        QFETCH(QString, link);
+        // Beside the page files, where the page's relative addresses resolve.
+        const QString stem = QStringLiteral("linked-%1-").arg(QCoreApplication::applicationPid());
+        const QDir pageFolder(browser::PageFile::pageFolder());
+        const QString otherPath = pageFolder.filePath(stem + QStringLiteral("other.html"));
+        QFile other(otherPath);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("<h1>Other</h1>");
+        other.close();
+        const auto removeOther = qScopeGuard([&] { QFile::remove(otherPath); });
+        const QString links = QStringLiteral("<p><a id=\"toMissing\" href=\"%1missing.html\">missing</a> "
+                                             "<a id=\"toOther\" href=\"%1other.html\">other</a></p>")
+                                  .arg(stem);
+        const QString linkingPath = dir.filePath(QStringLiteral("linking.sqlite"));
+        if (!QFile::exists(linkingPath)) {
+            cvxtest::writeDocDatabase(
+                linkingPath,
+                {{1, QStringLiteral("Linking"),
+                  cvxtest::pageWithSections(QStringLiteral("Linking"),
+                                            {QStringLiteral("overview"), QStringLiteral("properties")})
+                      .replace(QStringLiteral("</h1>"), QStringLiteral("</h1>") + links),
+                  QVariant(), QStringLiteral("{\"Overview\":[],\"Properties\":[]}")}});
+        }
+        window->close();
+        QTRY_VERIFY(!window);
+        window = open(linkingPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        platform::RowList *list = window->listCategories();
+        QVERIFY(show(window, item(window, 0)));
+        const QString heading = QStringLiteral("document.querySelector('h1') ? "
+                                               "document.querySelector('h1').textContent : ''");
+        const auto follow = [&] {
+            const QUrl target = QUrl::fromLocalFile(pageFolder.filePath(
+                stem + QLatin1String(link == QLatin1String("toMissing") ? "missing.html" : "other.html")));
+            const QVariantList box =
+                evaluate(*window, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                 ".getBoundingClientRect(); return [r.left + r.width / 2, "
+                                                 "r.top + r.height / 2];})()")
+                                      .arg(link))
+                    .toList();
+            if (box.size() != 2) {
+                return false;
+            }
+            QSignalSpy finished(window->viewerPage(), &QWebEnginePage::loadFinished);
+            QWidget *surface = window->viewer()->focusProxy();
+            const QPoint point(box.at(0).toInt(), box.at(1).toInt());
+            QTest::mouseMove(surface, point);
+            QTest::mouseClick(surface, Qt::LeftButton, {}, point);
+            return QTest::qWaitFor(
+                [&] { return window->viewerPage()->url() == target && !finished.isEmpty(); }, 10000);
+        };
+
+        const auto pageFile = [&] {
+            return QUrl::fromLocalFile(window->findChild<browser::PageFile *>()->path());
+        };
+        QCOMPARE(window->viewerPage()->url(), pageFile());
+
+        // Its row, chosen again: the page comes back at its top.
+        QVERIFY(follow());
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Linking"));
+        window->ignoreSelection = true;
+        list->setSelectedRowIndex(-1);
+        window->ignoreSelection = false;
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Linking")));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QCOMPARE(evaluate(*window, heading).toString(), QStringLiteral("Linking"));
+        QCOMPARE(window->viewerPage()->url(), pageFile());
+        QCOMPARE(evaluate(*window, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Linking"));
+        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+
+        // One of its sections: the page comes back and scrolls there.
+        QVERIFY(follow());
+        list->setRowExpanded(rowOf(*list, QStringLiteral("Linking")), true);
+        const int properties = rowOf(*list, QStringLiteral("Properties"));
+        loaded.clear();
+        list->setSelectedRowIndex(properties);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QCOMPARE(evaluate(*window, heading).toString(), QStringLiteral("Linking"));
+        QCOMPARE(window->viewerPage()->url(), pageFile());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
+        QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
     }
 
     void aSecondChoiceDuringASwitchIsWhatStays() {

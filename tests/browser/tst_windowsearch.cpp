@@ -297,6 +297,39 @@ private slots:
         QCOMPARE(window->navigator().lastSelected(), buttons);
     }
 
+    // Opening a result empties the tree's selection on the way, which is no choice of home.
+    void aResultOpensWithoutADetourThroughHome_data() {
+        QTest::addColumn<QString>("selected"); // the tree's row chosen before the search
+        QTest::newRow("a folder") << "Guides";
+        QTest::newRow("a page") << "Reference";
+    }
+    void aResultOpensWithoutADetourThroughHome() {
+        QFETCH(QString, selected);
+        platform::RowList *tree = window->listCategories();
+        int row = tree->lastRowIndex();
+        while (row >= 0 && tree->cellText(row, 0) != selected) {
+            --row;
+        }
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        tree->setSelectedRowIndex(row);
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > ") + selected);
+        if (selected == QLatin1String("Reference")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 10000); // its load ends before the search
+        }
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        QSignalSpy shown(window->pages(), &QStackedWidget::currentChanged);
+        QVERIFY(openResult(0));
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Buttons"));
+        for (const QList<QVariant> &each : shown) {
+            QVERIFY(each.at(0).toInt() != windowMain::pageHome);
+        }
+    }
+
     // The tree's selection may be emptied with the mouse; a chosen result may not.
     void aClickBesideTheResultsKeepsTheChosenOne() {
         typeAndEnter(QStringLiteral("button"));
