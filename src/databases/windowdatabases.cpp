@@ -92,6 +92,11 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     listVersions->setHooks(this);
     listVersions->hide();
     mVersions = std::make_unique<VersionListModel>(listVersions->model(), VersionsFolder());
+    // A download's bar is painted at once; bars that go, with the next paint.
+    connect(mVersions.get(), &VersionListModel::progressChanged, listVersions->viewport(),
+            qOverload<>(&QWidget::repaint));
+    connect(mVersions.get(), &VersionListModel::progressCleared, listVersions->viewport(),
+            qOverload<>(&QWidget::update));
     connect(listVersions, &platform::RowList::rowExpanded, this,
             [this](int row) { platform::guarded([&] { listVersions_RowExpanded(row); }); });
     connect(listVersions, &platform::RowList::rowCollapsed, this,
@@ -506,15 +511,11 @@ void windowDatabases::downloadSelected(bool all) {
 }
 
 void windowDatabases::onProgress(const VersionRecordPtr &record, double percent) {
-    if (mVersions->setProgress(record, percent)) {
-        listVersions->viewport()->repaint();
-    }
+    mVersions->setProgress(record, percent);
 }
 
 void windowDatabases::clearProgress(const VersionRecordPtr &record) {
-    if (mVersions->clearProgress(record)) {
-        listVersions->viewport()->update();
-    }
+    mVersions->clearProgress(record);
 }
 
 void windowDatabases::onDownloaded(const VersionRecordPtr &record) {
@@ -542,7 +543,6 @@ void windowDatabases::onConnectionFailed(const QString &text, int number) {
     mLaunchAfterDownload = -1;
     mFailedThisRun.clear();
     mVersions->clearAllProgress();
-    listVersions->viewport()->update();
     message(QStringLiteral("Unable to retrieve database") + eol + eol + text + QStringLiteral(" (") +
             QString::number(number) + QStringLiteral(")"));
 }

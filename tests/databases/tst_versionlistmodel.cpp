@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
 
 const QDateTime now(QDate(2025, 11, 10), QTime(12, 0), Qt::LocalTime);
+
+enum class Change { SetProgress, ClearProgress, ClearAllProgress, MarkDownloaded, Expand };
 
 databases::VersionRecordPtr makeRecord(const QString &file, const QDate &date) {
     auto record = std::make_shared<databases::VersionRecord>();
@@ -21,6 +24,8 @@ databases::VersionRecordPtr makeRecord(const QString &file, const QDate &date) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 // The model over a bare row model: a product "2024" with versions 3, 2 and 1 (3 first, so the
 // representative), and a product "Charts" with one version.
@@ -230,6 +235,69 @@ private slots:
         charts()->rowIndex = 9;
         mModel->markDownloaded(charts()); // gone from the list: nothing to mark
         QCOMPARE(mRows->rowCount(), 2);
+    }
+
+    // Every change a view must show reaches it by a signal: a bar's by this model's own, a row's
+    // texts by the row model's. Charts (row 1 when collapsed) is the record changed.
+    void changesReachTheView_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<int>("rowIndex");
+        QTest::addColumn<QList<int>>("progressRows");
+        QTest::addColumn<int>("cleared");
+        QTest::addColumn<QList<int>>("changedRows");
+        QTest::newRow("a bar moves") << Change::SetProgress << 1 << QList<int>{1} << 0 << QList<int>{};
+        QTest::newRow("a bar for a row not there")
+            << Change::SetProgress << 7 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("a bar goes") << Change::ClearProgress << 1 << QList<int>{} << 1 << QList<int>{};
+        QTest::newRow("a bar goes from a row not there")
+            << Change::ClearProgress << -1 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("every bar goes") << Change::ClearAllProgress << 1 << QList<int>{} << 1 << QList<int>{};
+        QTest::newRow("a file arrives") << Change::MarkDownloaded << 1 << QList<int>{} << 0 << QList<int>{1};
+        QTest::newRow("a file arrives for a row not there")
+            << Change::MarkDownloaded << 7 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("a product expands: its chevron turns")
+            << Change::Expand << 1 << QList<int>{} << 0 << QList<int>{0};
+    }
+    void changesReachTheView() {
+        QFETCH(Change, change);
+        QFETCH(int, rowIndex);
+        QFETCH(QList<int>, progressRows);
+        QFETCH(int, cleared);
+        QFETCH(QList<int>, changedRows);
+        mModel->addProducts(mProducts);
+        charts()->rowIndex = rowIndex;
+        QSignalSpy progressSpy(mModel.get(), &databases::VersionListModel::progressChanged);
+        QSignalSpy clearedSpy(mModel.get(), &databases::VersionListModel::progressCleared);
+        QSignalSpy changedSpy(mRows.get(), &platform::RowModel::rowChanged);
+        switch (change) {
+        case Change::SetProgress:
+            mModel->setProgress(charts(), 25);
+            break;
+        case Change::ClearProgress:
+            mModel->clearProgress(charts());
+            break;
+        case Change::ClearAllProgress:
+            mModel->clearAllProgress();
+            break;
+        case Change::MarkDownloaded:
+            mModel->markDownloaded(charts());
+            break;
+        case Change::Expand:
+            mRows->setRowExpanded(0, true); // the rows come through the row model's insertions
+            QCOMPARE(mRows->rowCount(), 5);
+            break;
+        }
+        QList<int> progressed;
+        for (const QList<QVariant> &arguments : progressSpy) {
+            progressed << arguments.at(0).toInt();
+        }
+        QCOMPARE(progressed, progressRows);
+        QCOMPARE(clearedSpy.count(), cleared);
+        QList<int> changed;
+        for (const QList<QVariant> &arguments : changedSpy) {
+            changed << arguments.at(0).toInt();
+        }
+        QCOMPARE(changed, changedRows);
     }
 };
 
