@@ -5,6 +5,7 @@
 #include "core/appidentity.h"
 #include "core/mainmenubar.h"
 #include "core/serveraddress.h"
+#include "databases/downloadchoice.h"
 #include "databases/downloadqueue.h"
 #include "databases/listingloader.h"
 #include "databases/opendecision.h"
@@ -484,24 +485,16 @@ void windowDatabases::downloadSelected(bool all) {
         mFailedThisRun.clear();
         mAnyArrivedThisRun = false;
     }
-    auto enqueue = [this](const VersionRecordPtr &record, int row) {
-        if (record && !downloader->contains(record)) {
-            record->rowIndex = row;
-            downloader->append(record);
-        }
-    };
+    std::vector<DownloadChoice::SelectedRow> selected;
     for (int row = 0; row <= listVersions->lastRowIndex(); ++row) {
-        if (!listVersions->isRowSelected(row)) {
-            continue;
+        if (listVersions->isRowSelected(row)) {
+            selected.push_back({row, mVersions->productOfRow(row), mVersions->recordOfRow(row)});
         }
-        const ProductVersionsPtr product = mVersions->productOfRow(row);
-        if (all && product) {
-            for (const auto &entry : product->entries()) {
-                enqueue(entry.second, row);
-            }
-        } else {
-            enqueue(mVersions->recordOfRow(row), row);
-        }
+    }
+    const auto isQueued = [this](const VersionRecordPtr &record) { return downloader->contains(record); };
+    for (const DownloadChoice::Queued &queued : DownloadChoice::recordsToQueue(selected, all, isQueued)) {
+        queued.record->rowIndex = queued.row;
+        downloader->append(queued.record);
     }
     if (downloader->isEmpty()) {
         setLocked(false);
@@ -552,7 +545,7 @@ void windowDatabases::onQueueFinished() {
         UnlockOnExit unlock([this] { setLocked(false); });
         const bool waiting = mLaunchAfterDownload >= 0;
         mLaunchAfterDownload = -1;
-        if (waiting && mAnyArrivedThisRun) {
+        if (OpenDecision::takesUpAfterRun(waiting, mAnyArrivedThisRun)) {
             openArrived();
         }
     }
@@ -566,8 +559,8 @@ void windowDatabases::openArrived() {
             continue;
         }
         const VersionRecordPtr record = mVersions->recordOfRow(row);
-        if (record && !mFailedThisRun.count(record.get()) &&
-            mVersions->folder().fileExists(record->filename)) {
+        if (OpenDecision::opensAfterRun(record.get(), mVersions->folder(),
+                                        mFailedThisRun.count(record.get()) > 0)) {
             open(record);
         }
     }
