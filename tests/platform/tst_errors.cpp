@@ -2,6 +2,7 @@
 
 #include "platform/deferred.h"
 #include "platform/errors.h"
+#include "platform/guardedapplication.h"
 #include "platform/unhandled.h"
 
 #include <QThread>

@@ -1,8 +1,8 @@
 #include "common/testmain.h"
 
 #include "platform/edgelocks.h"
+#include "platform/guardedapplication.h"
 #include "platform/toolwindow.h"
-#include "platform/unhandled.h"
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
