@@ -1,5 +1,6 @@
 #include "common/testmain.h"
 
+#include "databases/rowmenu.h"
 #include "databases/versionlistmodel.h"
 #include "databases/versionrows.h"
 #include "platform/rowmodel.h"
@@ -144,6 +145,43 @@ private slots:
             QCOMPARE(state->online, online);
         }
         QVERIFY(!mModel->menuState(5, true));
+    }
+
+    // The context menu that a row's state gives.
+    void menus_data() {
+        QTest::addColumn<bool>("versionRow");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<int>("present");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("expected"); // items, "+" enabled, "-" disabled
+        QTest::newRow("version present") << true << 1 << 1 << false << "View+ | Delete+";
+        QTest::newRow("version missing online") << true << 1 << 0 << true << "Download+ | Delete-";
+        QTest::newRow("version missing offline") << true << 1 << 0 << false << "Download- | Delete-";
+        QTest::newRow("product, one, present") << false << 1 << 1 << true << "View+ Download- | Delete+";
+        QTest::newRow("product, one, missing") << false << 1 << 0 << true << "View+ Download+ | Delete-";
+        QTest::newRow("product, three, one present")
+            << false << 3 << 1 << true << "View Latest+ Download All+ | Delete All+";
+        QTest::newRow("product, three, one present, offline")
+            << false << 3 << 1 << false << "View Latest+ Download All- | Delete All+";
+        QTest::newRow("product, three, all present")
+            << false << 3 << 3 << true << "View Latest+ Download- | Delete All+";
+        QTest::newRow("product, three, none, offline")
+            << false << 3 << 0 << false << "View Latest+ Download All- | Delete-";
+    }
+    void menus() {
+        QFETCH(bool, versionRow);
+        QFETCH(int, versions);
+        QFETCH(int, present);
+        QFETCH(bool, online);
+        QFETCH(QString, expected);
+        QStringList shown;
+        for (const databases::RowMenu::Item &item :
+             databases::RowMenu::items({versionRow, versions, present, online})) {
+            shown << (item.text == QLatin1String("-")
+                          ? QStringLiteral("|")
+                          : item.text + (item.enabled ? QStringLiteral("+") : QStringLiteral("-")));
+        }
+        QCOMPARE(shown.join(QLatin1Char(' ')), expected);
     }
 
     // A product row is outdated by its representative version, a version row by its own file.

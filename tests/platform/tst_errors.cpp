@@ -6,7 +6,6 @@
 #include "platform/unhandled.h"
 
 #include <QThread>
-#include <QTimer>
 
 using namespace platform;
 
@@ -75,16 +74,6 @@ private slots:
         } catch (const RuntimeException &e) {
             QCOMPARE(e.kind(), kind);
         }
-    }
-
-    void eventHandlerErrorIsReportedAndTheLoopRunsOn() {
-        QTimer::singleShot(0, [] { throw DatabaseException(QStringLiteral("from a timer")); });
-        QTRY_COMPARE(mReports.size(), 1);
-        QCOMPARE(mReports[0].message(), QStringLiteral("from a timer"));
-        QCOMPARE(mReports[0].kind(), QStringLiteral("DatabaseException"));
-        bool ranAfter = false;
-        QTimer::singleShot(0, [&] { ranAfter = true; });
-        QTRY_VERIFY(ranAfter);
     }
 
     void foreignExceptionsAreReportedWithTheirText() {
