@@ -131,5 +131,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(TestWindowBounds)
+CVX_TEST_MAIN_CORE(TestWindowBounds)
 #include "tst_windowbounds.moc"

@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(DownloadChoiceTest)
+CVX_TEST_MAIN_CORE(DownloadChoiceTest)
 #include "tst_downloadchoice.moc"

@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(OpenDecisionTest)
+CVX_TEST_MAIN_CORE(OpenDecisionTest)
 #include "tst_opendecision.moc"

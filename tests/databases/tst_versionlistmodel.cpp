@@ -339,5 +339,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(VersionListModelTest)
+CVX_TEST_MAIN_CORE(VersionListModelTest)
 #include "tst_versionlistmodel.moc"

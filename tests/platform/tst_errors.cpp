@@ -2,7 +2,6 @@
 
 #include "platform/deferred.h"
 #include "platform/errors.h"
-#include "platform/guardedapplication.h"
 #include "platform/unhandled.h"
 
 #include <QThread>
@@ -106,5 +105,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN_WITH_APP(platform::GuardedApplication, ErrorsTest)
+CVX_TEST_MAIN_CORE(ErrorsTest)
 #include "tst_errors.moc"
