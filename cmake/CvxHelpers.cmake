@@ -12,10 +12,17 @@ function(cvx_add_test name)
 endfunction()
 
 # cvx_add_logic_library(name SOURCES ... LIBS ...): a folder's widget-free files, listed one by one,
-# as a static library of their own. Its LIBS must not bring in Qt Widgets or Qt WebEngine: the
-# tests of these files link this library alone, so a widget creeping in fails their build.
+# as a static library of their own. It links no Qt module that draws and no subsystem library, only
+# other logic libraries and the assets; the tests of these files link it alone, so a widget
+# creeping into the code fails their build.
 function(cvx_add_logic_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    foreach(lib IN LISTS ARG_LIBS)
+        if(lib MATCHES "^Qt6::(Gui|Widgets|OpenGL|PrintSupport|Svg|Quick|WebEngine)" OR
+           (lib MATCHES "^cvx_" AND NOT lib MATCHES "_logic$" AND NOT lib STREQUAL "cvx_assets"))
+            message(FATAL_ERROR "${name} is a logic library and cannot link ${lib}")
+        endif()
+    endforeach()
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
