@@ -11,16 +11,40 @@ function(cvx_add_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# cvx_add_subsystem(name FOLDERS ... LIBS ...): the subsystem's static library from every source
-# file under its folders; extra build steps of a folder live in its *.cmake files, included here.
+# cvx_add_logic_library(name SOURCES ... LIBS ...): a folder's widget-free files, listed one by one,
+# as a static library of their own. It links no Qt module that draws and no subsystem library, only
+# other logic libraries and the assets; the tests of these files link it alone, so a widget
+# creeping into the code fails their build.
+function(cvx_add_logic_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    foreach(lib IN LISTS ARG_LIBS)
+        if(lib MATCHES "^Qt6::(Gui|Widgets|OpenGL|PrintSupport|Svg|Quick|WebEngine)" OR
+           (lib MATCHES "^cvx_" AND NOT lib MATCHES "_logic$" AND NOT lib STREQUAL "cvx_assets"))
+            message(FATAL_ERROR "${name} is a logic library and cannot link ${lib}")
+        endif()
+    endforeach()
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE cvx_warnings)
+endfunction()
+
+# cvx_add_subsystem(name FOLDERS ... [LOGIC logic_library] LIBS ...): the subsystem's static library
+# from every source file under its folders, less those of its logic library, which it links
+# publicly; extra build steps of a folder live in its *.cmake files, included here.
 function(cvx_add_subsystem name)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LOGIC" "FOLDERS;LIBS" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
         list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
         list(APPEND sources ${found})
     endforeach()
+    if(ARG_LOGIC)
+        get_target_property(logic_sources ${ARG_LOGIC} SOURCES)
+        list(REMOVE_ITEM sources ${logic_sources})
+        list(APPEND ARG_LIBS ${ARG_LOGIC})
+    endif()
     if(NOT sources)
         # A subsystem not built yet: a placeholder that carries its dependencies.
         add_library(${name} INTERFACE)
@@ -39,14 +63,25 @@ function(cvx_add_subsystem name)
     endforeach()
 endfunction()
 
-# cvx_add_tests(FOLDER dir LIBS ...): one test per tst_*.cpp in the folder.
+# cvx_add_tests(FOLDER dir LIBS ... [LOGIC_LIBS ... LOGIC_TESTS tst_name ...]): one test per tst_*.cpp
+# in the folder. Those named in LOGIC_TESTS check widget-free code: they link LOGIC_LIBS instead,
+# and run under a QCoreApplication (CVX_TEST_MAIN_CORE).
 function(cvx_add_tests)
-    cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FOLDER" "LIBS;LOGIC_LIBS;LOGIC_TESTS" ${ARGN})
+    foreach(stem IN LISTS ARG_LOGIC_TESTS)
+        if(NOT EXISTS ${ARG_FOLDER}/${stem}.cpp)
+            message(FATAL_ERROR "No test ${stem}.cpp in ${ARG_FOLDER}")
+        endif()
+    endforeach()
     file(GLOB tests CONFIGURE_DEPENDS ${ARG_FOLDER}/tst_*.cpp)
     foreach(source IN LISTS tests)
         get_filename_component(stem ${source} NAME_WE)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${ARG_FOLDER})
         string(REPLACE "/" "_" prefix "${rel}")
-        cvx_add_test(${stem}_${prefix} SOURCES ${source} LIBS ${ARG_LIBS})
+        set(libs ${ARG_LIBS})
+        if(stem IN_LIST ARG_LOGIC_TESTS)
+            set(libs ${ARG_LOGIC_LIBS})
+        endif()
+        cvx_add_test(${stem}_${prefix} SOURCES ${source} LIBS ${libs})
     endforeach()
 endfunction()

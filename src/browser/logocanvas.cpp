@@ -1,5 +1,6 @@
 #include "browser/logocanvas.h"
 
+#include "browser/windowbounds.h"
 #include "core/pictures.h"
 
 #include <QPainter>
@@ -8,17 +9,6 @@ namespace browser {
 
 LogoCanvas::LogoCanvas(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
-}
-
-QRectF LogoCanvas::logoRect(QSize canvas, QSize picture) {
-    if (picture.isEmpty()) {
-        return {};
-    }
-    const double scale =
-        qMin(double(canvas.width() - 40) / picture.width(), double(canvas.height() - 40) / picture.height());
-    const double w = picture.width() * scale;
-    const double h = picture.height() * scale;
-    return {(canvas.width() - w) / 2.0, (canvas.height() - h) / 2.0, w, h};
 }
 
 void LogoCanvas::paintEvent(QPaintEvent *) {
@@ -33,7 +23,7 @@ void LogoCanvas::paintEvent(QPaintEvent *) {
     const QImage logo = core::Pictures::long_();
     if (!logo.isNull()) {
         g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(logoRect(size(), logo.size()), logo);
+        g.drawImage(WindowBounds::logoRect(size(), logo.size()), logo);
     }
 }
 

@@ -238,8 +238,8 @@ QString PageAssembler::themeValue(const QString &colorMode, bool systemDark) {
     return colorMode.toLower();
 }
 
-QColor PageAssembler::pageBackground(const QString &themeValue) {
-    return themeValue == QLatin1String("dark") ? QColor(0x21, 0x25, 0x29) : QColor(0xFF, 0xFF, 0xFF);
+QString PageAssembler::pageBackground(const QString &themeValue) {
+    return themeValue == QLatin1String("dark") ? QStringLiteral("#212529") : QStringLiteral("#ffffff");
 }
 
 QByteArray PageAssembler::assemble(const QByteArray &contentUtf8, const QString &themeValue,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +12,9 @@ class PageAssembler {
 public:
     // The page theme: for "Auto" the system's mode now, otherwise the mode lower-cased.
     static QString themeValue(const QString &colorMode, bool systemDark);
-    // The body's background under a theme, as the page's style sheet gives it. The viewer shows it
-    // until the page paints, so that a dark window does not flash white.
-    static QColor pageBackground(const QString &themeValue);
+    // The body's background under a theme as a colour name, as the page's style sheet gives it. The
+    // viewer shows it until the page paints, so that a dark window does not flash white.
+    static QString pageBackground(const QString &themeValue);
 
     // The whole page: the template with the five libraries in its header, the content followed by
     // the page's own scripts, and the marking script when searchText is not empty. The content

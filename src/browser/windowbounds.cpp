@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +11,9 @@ namespace browser {
 
 namespace {
 
-// No widget can be placed or sized beyond this; a larger value would overflow the window's edges.
-constexpr double kLargestCoordinate = QWIDGETSIZE_MAX;
+// No widget can be placed or sized beyond this (QWIDGETSIZE_MAX, which only Qt Widgets defines); a
+// larger value would overflow the window's edges.
+constexpr double kLargestCoordinate = (1 << 24) - 1;
 
 std::optional<int> integerOf(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
@@ -134,6 +134,17 @@ LabelPlacement WindowBounds::positionLabels(const QRect &area, QSize wait, QSize
                                     searchBox.width(), searchBox.height());
     }
     return placement;
+}
+
+QRectF WindowBounds::logoRect(QSize canvas, QSize picture) {
+    if (picture.isEmpty()) {
+        return {};
+    }
+    const double scale =
+        qMin(double(canvas.width() - 40) / picture.width(), double(canvas.height() - 40) / picture.height());
+    const double w = picture.width() * scale;
+    const double h = picture.height() * scale;
+    return {(canvas.width() - w) / 2.0, (canvas.height() - h) / 2.0, w, h};
 }
 
 QString WindowBounds::windowTitle(const QString &fileName) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -28,8 +29,8 @@ struct LabelPlacement {
     std::optional<QRect> searchBox;
 };
 
-// The window's bounds, their stored form and the placement of its centred labels, as functions
-// over rectangles so that they can be checked without a window or a display.
+// The window's bounds, their stored form and the placement of its centred labels and its logo, as
+// functions over rectangles so that they can be checked without a window or a display.
 class WindowBounds {
 public:
     // Text that is not a JSON object gives no keys at all.
@@ -43,6 +44,9 @@ public:
     // Loading label and bar, instructions and search box centred in `area` (the page panel).
     static LabelPlacement positionLabels(const QRect &area, QSize wait, QSize progress, QSize instructions,
                                          QSize searchBox, bool searchBoxFullWidth);
+    // Where a logo of `picture` pixels goes on the logo canvas of `canvas`: as large as fits with 20
+    // to spare on every side, aspect kept, centred.
+    static QRectF logoRect(QSize canvas, QSize picture);
     // "Cendrivox Documentation [" + the file name up to its first "." + "]".
     static QString windowTitle(const QString &fileName);
 };

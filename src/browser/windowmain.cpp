@@ -661,7 +661,7 @@ void windowMain::updateColorMode() {
     mListCategories->viewport()->update();
     mListSearchResults->viewport()->update();
     mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    mViewerPage->setBackgroundColor(PageAssembler::pageBackground(mThemeSinceAssembly));
+    mViewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(mThemeSinceAssembly)));
     runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
 }
 
@@ -1098,7 +1098,7 @@ void windowMain::selectItem(const QString &sectionId) {
 
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(mProperties.colorMode, platform::DarkMode::isDark());
-    mViewerPage->setBackgroundColor(PageAssembler::pageBackground(theme));
+    mViewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(theme)));
     mNavigator.loadStarted(mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText()));
     mThemeSinceAssembly.clear();
     mPages->setCurrentIndex(pageDocument);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/updatechecker.h"
-#include "platform/unhandled.h"
+#include "platform/guardedapplication.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -31,6 +31,14 @@ Step decideAfterAnswer(const VersionRecord *record, const VersionsFolder &folder
     return decideOpen(record, folder, online, false);
 }
 
+bool takesUpAfterRun(bool waited, bool anyArrived) {
+    return waited && anyArrived;
+}
+
+bool opensAfterRun(const VersionRecord *record, const VersionsFolder &folder, bool failedThisRun) {
+    return record && !failedThisRun && folder.fileExists(record->filename);
+}
+
 } // namespace OpenDecision
 
 } // namespace databases

@@ -27,6 +27,13 @@ Step decideOpen(const VersionRecord *record, const VersionsFolder &folder, bool 
 Step decideAfterAnswer(const VersionRecord *record, const VersionsFolder &folder, bool online,
                        bool downloadAgain);
 
+// Once a download run is over: whether the opening that waited for it is taken up. A run in
+// which nothing arrived brings nothing new to open.
+bool takesUpAfterRun(bool waited, bool anyArrived);
+// Then each selected row in turn: whether its record opens. Only a copy that is here now and
+// whose download did not fail in this run; nothing is asked or downloaded again.
+bool opensAfterRun(const VersionRecord *record, const VersionsFolder &folder, bool failedThisRun);
+
 } // namespace OpenDecision
 
 } // namespace databases

@@ -14,8 +14,8 @@ constexpr int lastVersionColumn = 1;
 
 } // namespace
 
-VersionListModel::VersionListModel(platform::RowModel &rows, VersionsFolder folder)
-    : mRows(rows), mFolder(std::move(folder)) {}
+VersionListModel::VersionListModel(platform::RowModel &rows, VersionsFolder folder, QObject *parent)
+    : QObject(parent), mRows(rows), mFolder(std::move(folder)) {}
 
 void VersionListModel::setFolder(VersionsFolder folder) {
     mFolder = std::move(folder);
@@ -125,13 +125,14 @@ bool VersionListModel::setProgress(const VersionRecordPtr &record, double percen
     if (!isShown(*record)) {
         return false;
     }
-    for (auto &entry : mProgress) {
-        if (entry.first == record) {
-            entry.second = percent;
-            return true;
-        }
+    const auto entry = std::find_if(mProgress.begin(), mProgress.end(),
+                                    [&record](const auto &progress) { return progress.first == record; });
+    if (entry != mProgress.end()) {
+        entry->second = percent;
+    } else {
+        mProgress.emplace_back(record, percent);
     }
-    mProgress.emplace_back(record, percent);
+    emit progressChanged(record->rowIndex);
     return true;
 }
 
@@ -139,11 +140,16 @@ bool VersionListModel::clearProgress(const VersionRecordPtr &record) {
     mProgress.erase(std::remove_if(mProgress.begin(), mProgress.end(),
                                    [&record](const auto &entry) { return entry.first == record; }),
                     mProgress.end());
-    return isShown(*record);
+    if (!isShown(*record)) {
+        return false;
+    }
+    emit progressCleared();
+    return true;
 }
 
 void VersionListModel::clearAllProgress() {
     mProgress.clear();
+    emit progressCleared();
 }
 
 std::optional<double> VersionListModel::progressAt(int row) const {

@@ -4,6 +4,7 @@
 #include "databases/versionrecord.h"
 #include "databases/versionsfolder.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <optional>
@@ -20,9 +21,12 @@ namespace databases {
 // files are here, whether its local copy is outdated, and how far its download has come. The
 // rows live in the list's row model, whose tags carry the very records the download queue
 // holds; presence and modification times are read from the folder each time they are asked for.
-class VersionListModel {
+// The rows' own changes reach the view through the row model; the downloads' progress, kept
+// here, through this model's signals.
+class VersionListModel : public QObject {
+    Q_OBJECT
 public:
-    VersionListModel(platform::RowModel &rows, VersionsFolder folder);
+    VersionListModel(platform::RowModel &rows, VersionsFolder folder, QObject *parent = nullptr);
 
     void setFolder(VersionsFolder folder);
     const VersionsFolder &folder() const { return mFolder; }
@@ -50,7 +54,7 @@ public:
     QStringList presentFiles(int row) const;
 
     // A queued record's download shows on the row it was queued from (its rowIndex). The
-    // answer tells whether that row is in the list, so that there is something to repaint.
+    // answer tells whether that row is in the list; only then is the change signalled.
     bool setProgress(const VersionRecordPtr &record, double percent);
     bool clearProgress(const VersionRecordPtr &record);
     void clearAllProgress();
@@ -59,6 +63,12 @@ public:
     bool isDownloading(int row) const { return progressAt(row).has_value(); }
     // The record's file has arrived: its row says so until the next reload.
     void markDownloaded(const VersionRecordPtr &record);
+
+signals:
+    // A download shown on the row has moved on.
+    void progressChanged(int row);
+    // Bars have gone: one row's by clearProgress, every row's by clearAllProgress.
+    void progressCleared();
 
 private:
     bool isShown(const VersionRecord &record) const;

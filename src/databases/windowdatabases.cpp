@@ -5,6 +5,7 @@
 #include "core/appidentity.h"
 #include "core/mainmenubar.h"
 #include "core/serveraddress.h"
+#include "databases/downloadchoice.h"
 #include "databases/downloadqueue.h"
 #include "databases/listingloader.h"
 #include "databases/opendecision.h"
@@ -95,6 +96,11 @@ windowDatabases::windowDatabases(QWidget *parent) : QMainWindow(parent) {
     listVersions->setHooks(this);
     listVersions->hide();
     mVersions = std::make_unique<VersionListModel>(listVersions->model(), VersionsFolder());
+    // A download's bar is painted at once; bars that go, with the next paint.
+    connect(mVersions.get(), &VersionListModel::progressChanged, listVersions->viewport(),
+            qOverload<>(&QWidget::repaint));
+    connect(mVersions.get(), &VersionListModel::progressCleared, listVersions->viewport(),
+            qOverload<>(&QWidget::update));
     connect(listVersions, &platform::RowList::rowExpanded, this,
             [this](int row) { platform::guarded([&] { listVersions_RowExpanded(row); }); });
     connect(listVersions, &platform::RowList::rowCollapsed, this,
@@ -482,24 +488,16 @@ void windowDatabases::downloadSelected(bool all) {
         mFailedThisRun.clear();
         mAnyArrivedThisRun = false;
     }
-    auto enqueue = [this](const VersionRecordPtr &record, int row) {
-        if (record && !downloader->contains(record)) {
-            record->rowIndex = row;
-            downloader->append(record);
-        }
-    };
+    std::vector<DownloadChoice::SelectedRow> selected;
     for (int row = 0; row <= listVersions->lastRowIndex(); ++row) {
-        if (!listVersions->isRowSelected(row)) {
-            continue;
+        if (listVersions->isRowSelected(row)) {
+            selected.push_back({row, mVersions->productOfRow(row), mVersions->recordOfRow(row)});
         }
-        const ProductVersionsPtr product = mVersions->productOfRow(row);
-        if (all && product) {
-            for (const auto &entry : product->entries()) {
-                enqueue(entry.second, row);
-            }
-        } else {
-            enqueue(mVersions->recordOfRow(row), row);
-        }
+    }
+    const auto isQueued = [this](const VersionRecordPtr &record) { return downloader->contains(record); };
+    for (const DownloadChoice::Queued &queued : DownloadChoice::recordsToQueue(selected, all, isQueued)) {
+        queued.record->rowIndex = queued.row;
+        downloader->append(queued.record);
     }
     if (downloader->isEmpty()) {
         setLocked(false);
@@ -509,15 +507,11 @@ void windowDatabases::downloadSelected(bool all) {
 }
 
 void windowDatabases::onProgress(const VersionRecordPtr &record, double percent) {
-    if (mVersions->setProgress(record, percent)) {
-        listVersions->viewport()->repaint();
-    }
+    mVersions->setProgress(record, percent);
 }
 
 void windowDatabases::clearProgress(const VersionRecordPtr &record) {
-    if (mVersions->clearProgress(record)) {
-        listVersions->viewport()->update();
-    }
+    mVersions->clearProgress(record);
 }
 
 void windowDatabases::onDownloaded(const VersionRecordPtr &record) {
@@ -545,7 +539,6 @@ void windowDatabases::onConnectionFailed(const QString &text, int number) {
     mLaunchAfterDownload = -1;
     mFailedThisRun.clear();
     mVersions->clearAllProgress();
-    listVersions->viewport()->update();
     message(QStringLiteral("Unable to retrieve database") + eol + eol + text + QStringLiteral(" (") +
             QString::number(number) + QStringLiteral(")"));
 }
@@ -555,7 +548,7 @@ void windowDatabases::onQueueFinished() {
         UnlockOnExit unlock([this] { setLocked(false); });
         const bool waiting = mLaunchAfterDownload >= 0;
         mLaunchAfterDownload = -1;
-        if (waiting && mAnyArrivedThisRun) {
+        if (OpenDecision::takesUpAfterRun(waiting, mAnyArrivedThisRun)) {
             openArrived();
         }
     }
@@ -569,8 +562,8 @@ void windowDatabases::openArrived() {
             continue;
         }
         const VersionRecordPtr record = mVersions->recordOfRow(row);
-        if (record && !mFailedThisRun.count(record.get()) &&
-            mVersions->folder().fileExists(record->filename)) {
+        if (OpenDecision::opensAfterRun(record.get(), mVersions->folder(),
+                                        mFailedThisRun.count(record.get()) > 0)) {
             open(record);
         }
     }

@@ -1,7 +1,5 @@
 #include "platform/unhandled.h"
 
-#include "platform/windowregistry.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -63,21 +61,6 @@ void reportUnhandled(std::exception_ptr error) {
         return;
     }
     deliver(converted);
-}
-
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-
-bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
-    try {
-        const bool handled = QApplication::notify(receiver, event);
-        if (event->type() == QEvent::Close) {
-            WindowRegistry::instance().closeDelivered(receiver, *event);
-        }
-        return handled;
-    } catch (...) {
-        reportUnhandled(std::current_exception());
-        return false;
-    }
 }
 
 } // namespace platform

@@ -2,8 +2,6 @@
 
 #include "platform/errors.h"
 
-#include <QApplication>
-
 #include <exception>
 #include <functional>
 
@@ -27,14 +25,5 @@ template <typename Body> void guarded(Body &&body) noexcept {
         reportUnhandled(std::current_exception());
     }
 }
-
-// An application whose event dispatch reports escaping exceptions and runs on, and tells the
-// window registry how each Close event was answered.
-class GuardedApplication : public QApplication {
-    Q_OBJECT
-public:
-    GuardedApplication(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
-};
 
 } // namespace platform

@@ -466,5 +466,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(TestBrowserNavigator)
+CVX_TEST_MAIN_CORE(TestBrowserNavigator)
 #include "tst_browsernavigator.moc"

@@ -250,5 +250,5 @@ void TestPageAssembler::librariesCarryNoPlaceholders() {
     }
 }
 
-CVX_TEST_MAIN(TestPageAssembler)
+CVX_TEST_MAIN_CORE(TestPageAssembler)
 #include "tst_pageassembler.moc"

@@ -94,5 +94,5 @@ void TestPageFile::fileGoesWithItsOwner() {
     QVERIFY(!QFileInfo::exists(path));
 }
 
-CVX_TEST_MAIN(TestPageFile)
+CVX_TEST_MAIN_CORE(TestPageFile)
 #include "tst_pagefile.moc"

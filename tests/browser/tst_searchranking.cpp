@@ -655,5 +655,5 @@ void SearchRankingTest::searchOverALoadedStore() {
              (QStringList{"Buttons:1002", "Lists:1"}));
 }
 
-CVX_TEST_MAIN(SearchRankingTest)
+CVX_TEST_MAIN_CORE(SearchRankingTest)
 #include "tst_searchranking.moc"

@@ -111,5 +111,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(TestTreeRows)
+CVX_TEST_MAIN_CORE(TestTreeRows)
 #include "tst_treerows.moc"

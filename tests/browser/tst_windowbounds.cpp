@@ -1,4 +1,3 @@
-#include "browser/logocanvas.h"
 #include "browser/windowbounds.h"
 #include "common/testmain.h"
 
@@ -109,11 +108,10 @@ private slots:
     }
 
     void logoFitsWithTwentyToSpare() {
-        using browser::LogoCanvas;
-        QCOMPARE(LogoCanvas::logoRect(QSize(234, 134), QSize(400, 100)), QRectF(20, 42.75, 194, 48.5));
-        QCOMPARE(LogoCanvas::logoRect(QSize(234, 134), QSize(50, 100)), QRectF(93.5, 20, 47, 94));
-        QCOMPARE(LogoCanvas::logoRect(QSize(234, 134), QSize(97, 47)), QRectF(20, 20, 194, 94)); // enlarged
-        QVERIFY(LogoCanvas::logoRect(QSize(234, 134), QSize()).isNull());
+        QCOMPARE(WindowBounds::logoRect(QSize(234, 134), QSize(400, 100)), QRectF(20, 42.75, 194, 48.5));
+        QCOMPARE(WindowBounds::logoRect(QSize(234, 134), QSize(50, 100)), QRectF(93.5, 20, 47, 94));
+        QCOMPARE(WindowBounds::logoRect(QSize(234, 134), QSize(97, 47)), QRectF(20, 20, 194, 94)); // enlarged
+        QVERIFY(WindowBounds::logoRect(QSize(234, 134), QSize()).isNull());
     }
 
     void title_data() {
@@ -133,5 +131,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(TestWindowBounds)
+CVX_TEST_MAIN_CORE(TestWindowBounds)
 #include "tst_windowbounds.moc"

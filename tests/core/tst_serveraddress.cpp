@@ -80,5 +80,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(ServerAddressTest)
+CVX_TEST_MAIN_CORE(ServerAddressTest)
 #include "tst_serveraddress.moc"

@@ -325,5 +325,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(SettingsKitTest)
+CVX_TEST_MAIN_CORE(SettingsKitTest)
 #include "tst_settingskit.moc"

@@ -92,5 +92,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(DownloadCrashTest)
+CVX_TEST_MAIN_CORE(DownloadCrashTest)
 #include "tst_downloadcrash.moc"

@@ -402,5 +402,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(DownloadQueueTest)
+CVX_TEST_MAIN_CORE(DownloadQueueTest)
 #include "tst_downloadqueue.moc"

@@ -192,7 +192,51 @@ private slots:
         databases::OpenDecision::decideOpen(record, folder(), online, promptForUpdate);
         QCOMPARE(mClockReads > 0, tested);
     }
+
+    // Once a run is over, only an opening that waited for it, and only when something arrived.
+    void takesUpAfterRun_data() {
+        QTest::addColumn<bool>("waited");
+        QTest::addColumn<bool>("anyArrived");
+        QTest::addColumn<bool>("takesUp");
+        QTest::newRow("waited, arrived") << true << true << true;
+        QTest::newRow("waited, nothing arrived") << true << false << false;
+        QTest::newRow("nobody waited, arrived") << false << true << false;
+        QTest::newRow("nobody waited, nothing arrived") << false << false << false;
+    }
+    void takesUpAfterRun() {
+        QFETCH(bool, waited);
+        QFETCH(bool, anyArrived);
+        QFETCH(bool, takesUp);
+        QCOMPARE(databases::OpenDecision::takesUpAfterRun(waited, anyArrived), takesUp);
+    }
+
+    // A selected row opens after the run when its copy is here and its download did not fail in
+    // it, outdated or not: nothing is asked again.
+    void opensAfterRun_data() {
+        QTest::addColumn<Copy>("copy");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("here") << Copy::Fresh << false << true;
+        QTest::newRow("here, failed in this run") << Copy::Fresh << true << false;
+        QTest::newRow("outdated") << Copy::Outdated << false << true;
+        QTest::newRow("outdated, failed in this run") << Copy::Outdated << true << false;
+        QTest::newRow("missing") << Copy::Missing << false << false;
+        QTest::newRow("missing, failed in this run") << Copy::Missing << true << false;
+        QTest::newRow("no file name") << Copy::NoFileName << false << false;
+        QTest::newRow("no record") << Copy::NoRecord << false << false;
+    }
+    void opensAfterRun() {
+        QFETCH(Copy, copy);
+        QFETCH(bool, failed);
+        QFETCH(bool, opens);
+        const databases::VersionRecord *record = prepare(copy);
+        QCOMPARE(record == nullptr, copy == Copy::NoRecord);
+        const QStringList before = entries();
+        QCOMPARE(databases::OpenDecision::opensAfterRun(record, folder(), failed), opens);
+        QCOMPARE(mClockReads, 0); // no outdated test: no prompt follows
+        QCOMPARE(entries(), before);
+    }
 };
 
-CVX_TEST_MAIN(OpenDecisionTest)
+CVX_TEST_MAIN_CORE(OpenDecisionTest)
 #include "tst_opendecision.moc"

@@ -575,5 +575,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(ReleaseListingTest)
+CVX_TEST_MAIN_CORE(ReleaseListingTest)
 #include "tst_releaselisting.moc"

@@ -1,16 +1,20 @@
 #include "common/testmain.h"
 
+#include "databases/rowmenu.h"
 #include "databases/versionlistmodel.h"
 #include "databases/versionrows.h"
 #include "platform/rowmodel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
 
 const QDateTime now(QDate(2025, 11, 10), QTime(12, 0), Qt::LocalTime);
+
+enum class Change { SetProgress, ClearProgress, ClearAllProgress, MarkDownloaded, Expand };
 
 databases::VersionRecordPtr makeRecord(const QString &file, const QDate &date) {
     auto record = std::make_shared<databases::VersionRecord>();
@@ -21,6 +25,8 @@ databases::VersionRecordPtr makeRecord(const QString &file, const QDate &date) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 // The model over a bare row model: a product "2024" with versions 3, 2 and 1 (3 first, so the
 // representative), and a product "Charts" with one version.
@@ -141,6 +147,43 @@ private slots:
         QVERIFY(!mModel->menuState(5, true));
     }
 
+    // The context menu that a row's state gives.
+    void menus_data() {
+        QTest::addColumn<bool>("versionRow");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<int>("present");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("expected"); // items, "+" enabled, "-" disabled
+        QTest::newRow("version present") << true << 1 << 1 << false << "View+ | Delete+";
+        QTest::newRow("version missing online") << true << 1 << 0 << true << "Download+ | Delete-";
+        QTest::newRow("version missing offline") << true << 1 << 0 << false << "Download- | Delete-";
+        QTest::newRow("product, one, present") << false << 1 << 1 << true << "View+ Download- | Delete+";
+        QTest::newRow("product, one, missing") << false << 1 << 0 << true << "View+ Download+ | Delete-";
+        QTest::newRow("product, three, one present")
+            << false << 3 << 1 << true << "View Latest+ Download All+ | Delete All+";
+        QTest::newRow("product, three, one present, offline")
+            << false << 3 << 1 << false << "View Latest+ Download All- | Delete All+";
+        QTest::newRow("product, three, all present")
+            << false << 3 << 3 << true << "View Latest+ Download- | Delete All+";
+        QTest::newRow("product, three, none, offline")
+            << false << 3 << 0 << false << "View Latest+ Download All- | Delete-";
+    }
+    void menus() {
+        QFETCH(bool, versionRow);
+        QFETCH(int, versions);
+        QFETCH(int, present);
+        QFETCH(bool, online);
+        QFETCH(QString, expected);
+        QStringList shown;
+        for (const databases::RowMenu::Item &item :
+             databases::RowMenu::items({versionRow, versions, present, online})) {
+            shown << (item.text == QLatin1String("-")
+                          ? QStringLiteral("|")
+                          : item.text + (item.enabled ? QStringLiteral("+") : QStringLiteral("-")));
+        }
+        QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+    }
+
     // A product row is outdated by its representative version, a version row by its own file.
     void outdatedRows_data() {
         QTest::addColumn<QString>("file");
@@ -231,7 +274,70 @@ private slots:
         mModel->markDownloaded(charts()); // gone from the list: nothing to mark
         QCOMPARE(mRows->rowCount(), 2);
     }
+
+    // Every change a view must show reaches it by a signal: a bar's by this model's own, a row's
+    // texts by the row model's. Charts (row 1 when collapsed) is the record changed.
+    void changesReachTheView_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<int>("rowIndex");
+        QTest::addColumn<QList<int>>("progressRows");
+        QTest::addColumn<int>("cleared");
+        QTest::addColumn<QList<int>>("changedRows");
+        QTest::newRow("a bar moves") << Change::SetProgress << 1 << QList<int>{1} << 0 << QList<int>{};
+        QTest::newRow("a bar for a row not there")
+            << Change::SetProgress << 7 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("a bar goes") << Change::ClearProgress << 1 << QList<int>{} << 1 << QList<int>{};
+        QTest::newRow("a bar goes from a row not there")
+            << Change::ClearProgress << -1 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("every bar goes") << Change::ClearAllProgress << 1 << QList<int>{} << 1 << QList<int>{};
+        QTest::newRow("a file arrives") << Change::MarkDownloaded << 1 << QList<int>{} << 0 << QList<int>{1};
+        QTest::newRow("a file arrives for a row not there")
+            << Change::MarkDownloaded << 7 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("a product expands: its chevron turns")
+            << Change::Expand << 1 << QList<int>{} << 0 << QList<int>{0};
+    }
+    void changesReachTheView() {
+        QFETCH(Change, change);
+        QFETCH(int, rowIndex);
+        QFETCH(QList<int>, progressRows);
+        QFETCH(int, cleared);
+        QFETCH(QList<int>, changedRows);
+        mModel->addProducts(mProducts);
+        charts()->rowIndex = rowIndex;
+        QSignalSpy progressSpy(mModel.get(), &databases::VersionListModel::progressChanged);
+        QSignalSpy clearedSpy(mModel.get(), &databases::VersionListModel::progressCleared);
+        QSignalSpy changedSpy(mRows.get(), &platform::RowModel::rowChanged);
+        switch (change) {
+        case Change::SetProgress:
+            mModel->setProgress(charts(), 25);
+            break;
+        case Change::ClearProgress:
+            mModel->clearProgress(charts());
+            break;
+        case Change::ClearAllProgress:
+            mModel->clearAllProgress();
+            break;
+        case Change::MarkDownloaded:
+            mModel->markDownloaded(charts());
+            break;
+        case Change::Expand:
+            mRows->setRowExpanded(0, true); // the rows come through the row model's insertions
+            QCOMPARE(mRows->rowCount(), 5);
+            break;
+        }
+        QList<int> progressed;
+        for (const QList<QVariant> &arguments : progressSpy) {
+            progressed << arguments.at(0).toInt();
+        }
+        QCOMPARE(progressed, progressRows);
+        QCOMPARE(clearedSpy.count(), cleared);
+        QList<int> changed;
+        for (const QList<QVariant> &arguments : changedSpy) {
+            changed << arguments.at(0).toInt();
+        }
+        QCOMPARE(changed, changedRows);
+    }
 };
 
-CVX_TEST_MAIN(VersionListModelTest)
+CVX_TEST_MAIN_CORE(VersionListModelTest)
 #include "tst_versionlistmodel.moc"

@@ -1,6 +1,5 @@
 #include "common/testmain.h"
 
-#include "databases/rowmenu.h"
 #include "databases/versionlistmodel.h"
 #include "databases/versionpainting.h"
 #include "platform/rowlist.h"
@@ -125,42 +124,6 @@ private slots:
         QVERIFY(qAbs(card.red() - 0x1B) <= 1 && qAbs(card.green() - 0x6E) <= 1 &&
                 qAbs(card.blue() - 0x8B) <= 1);
         QCOMPARE(cardColor(false), QColor(Qt::white));
-    }
-
-    void menus_data() {
-        QTest::addColumn<bool>("versionRow");
-        QTest::addColumn<int>("versions");
-        QTest::addColumn<int>("present");
-        QTest::addColumn<bool>("online");
-        QTest::addColumn<QString>("expected"); // items, "+" enabled, "-" disabled
-        QTest::newRow("version present") << true << 1 << 1 << false << "View+ | Delete+";
-        QTest::newRow("version missing online") << true << 1 << 0 << true << "Download+ | Delete-";
-        QTest::newRow("version missing offline") << true << 1 << 0 << false << "Download- | Delete-";
-        QTest::newRow("product, one, present") << false << 1 << 1 << true << "View+ Download- | Delete+";
-        QTest::newRow("product, one, missing") << false << 1 << 0 << true << "View+ Download+ | Delete-";
-        QTest::newRow("product, three, one present")
-            << false << 3 << 1 << true << "View Latest+ Download All+ | Delete All+";
-        QTest::newRow("product, three, one present, offline")
-            << false << 3 << 1 << false << "View Latest+ Download All- | Delete All+";
-        QTest::newRow("product, three, all present")
-            << false << 3 << 3 << true << "View Latest+ Download- | Delete All+";
-        QTest::newRow("product, three, none, offline")
-            << false << 3 << 0 << false << "View Latest+ Download All- | Delete-";
-    }
-    void menus() {
-        QFETCH(bool, versionRow);
-        QFETCH(int, versions);
-        QFETCH(int, present);
-        QFETCH(bool, online);
-        QFETCH(QString, expected);
-        QStringList shown;
-        for (const databases::RowMenu::Item &item :
-             databases::RowMenu::items({versionRow, versions, present, online})) {
-            shown << (item.text == QLatin1String("-")
-                          ? QStringLiteral("|")
-                          : item.text + (item.enabled ? QStringLiteral("+") : QStringLiteral("-")));
-        }
-        QCOMPARE(shown.join(QLatin1Char(' ')), expected);
     }
 
     // The bar is the model's progress for the row, in the status column only.

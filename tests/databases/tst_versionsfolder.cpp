@@ -105,5 +105,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(VersionsFolderTest)
+CVX_TEST_MAIN_CORE(VersionsFolderTest)
 #include "tst_versionsfolder.moc"

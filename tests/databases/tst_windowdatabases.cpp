@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -112,6 +114,23 @@ private:
     QString mPath;
     QString mFolder;
     bool mPinned = false;
+};
+
+// Calls back before each paint of the widget.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget *widget, std::function<void()> onPaint) : mOnPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            mOnPaint();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> mOnPaint;
 };
 
 } // namespace
@@ -284,6 +303,33 @@ private slots:
         QCOMPARE(list->cellText(1, 2), QStringLiteral("Available Offline"));
         QCOMPARE(list->selectedRowCount(), 0);
         QCOMPARE(entriesOf(mVersions), (QStringList{"charts.sqlite", "releases.json"}));
+    }
+
+    // Each step of a download's bar is on the list before anything else happens: the model's
+    // change repaints the list at once, with no call of the window's own.
+    void eachStepOfABarIsPaintedAtOnce() {
+        serveArchive(QStringLiteral("charts.sqlite"), 30);
+        auto window = openWindow();
+        QVERIFY(window);
+        const databases::VersionListModel &model = window->versionModel();
+        std::optional<double> painted;
+        PaintWatch watch(window->versionList()->viewport(), [&] { painted = model.progressAt(1); });
+        QList<double> steps;
+        QList<double> late; // steps not yet painted once the window had handled them
+        QObject scope;      // ends the connection before the lists go
+        connect(&model, &databases::VersionListModel::progressChanged, &scope, [&](int row) {
+            QCOMPARE(row, 1);
+            steps << model.progressAt(row).value_or(-1);
+            if (painted != model.progressAt(row)) {
+                late << steps.last();
+            }
+        });
+        clickRow(*window, 1);
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(mOpened, QStringList{QStringLiteral("charts.sqlite")});
+        QTRY_VERIFY(!window->isLocked());
+        QVERIFY(!steps.isEmpty());
+        QCOMPARE(late, QList<double>{});
     }
 
     void downloadAllOneAtATime() {

@@ -48,5 +48,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(DeferredTest)
+CVX_TEST_MAIN_CORE(DeferredTest)
 #include "tst_deferred.moc"

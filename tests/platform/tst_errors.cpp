@@ -5,7 +5,6 @@
 #include "platform/unhandled.h"
 
 #include <QThread>
-#include <QTimer>
 
 using namespace platform;
 
@@ -76,16 +75,6 @@ private slots:
         }
     }
 
-    void eventHandlerErrorIsReportedAndTheLoopRunsOn() {
-        QTimer::singleShot(0, [] { throw DatabaseException(QStringLiteral("from a timer")); });
-        QTRY_COMPARE(mReports.size(), 1);
-        QCOMPARE(mReports[0].message(), QStringLiteral("from a timer"));
-        QCOMPARE(mReports[0].kind(), QStringLiteral("DatabaseException"));
-        bool ranAfter = false;
-        QTimer::singleShot(0, [&] { ranAfter = true; });
-        QTRY_VERIFY(ranAfter);
-    }
-
     void foreignExceptionsAreReportedWithTheirText() {
         guarded([] { throw std::runtime_error("plain std error"); });
         QCOMPARE(mReports.size(), 1);
@@ -116,5 +105,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN_WITH_APP(platform::GuardedApplication, ErrorsTest)
+CVX_TEST_MAIN_CORE(ErrorsTest)
 #include "tst_errors.moc"

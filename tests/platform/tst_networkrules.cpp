@@ -31,5 +31,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(NetworkRulesTest)
+CVX_TEST_MAIN_CORE(NetworkRulesTest)
 #include "tst_networkrules.moc"

@@ -67,6 +67,6 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(PackageLauncherTest)
+CVX_TEST_MAIN_CORE(PackageLauncherTest)
 
 #include "tst_packagelauncher.moc"

@@ -380,5 +380,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN_WITH_APP(QCoreApplication, RowModelTest)
+CVX_TEST_MAIN_CORE(RowModelTest)
 #include "tst_rowmodel.moc"

@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(SyncHttpTest)
+CVX_TEST_MAIN_CORE(SyncHttpTest)
 #include "tst_synchttp.moc"

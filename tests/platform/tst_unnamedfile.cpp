@@ -72,5 +72,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(UnnamedFileTest)
+CVX_TEST_MAIN_CORE(UnnamedFileTest)
 #include "tst_unnamedfile.moc"

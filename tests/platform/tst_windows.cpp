@@ -1,11 +1,13 @@
 #include "common/testmain.h"
 
 #include "platform/edgelocks.h"
+#include "platform/guardedapplication.h"
 #include "platform/toolwindow.h"
-#include "platform/unhandled.h"
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
+#include <QScopeGuard>
+#include <QTimer>
 
 using namespace platform;
 
@@ -151,6 +153,20 @@ private slots:
         QCOMPARE(
             EdgeLockLayout::lockedGeometry(QRect(0, 0, 30, 30), lockAll(), QSize(100, 100), QSize(10, 10)),
             QRect(0, 0, 0, 0));
+    }
+
+    // What an event handler throws reaches the unhandled-error report, and the loop runs on.
+    void eventHandlerErrorIsReportedAndTheLoopRunsOn() {
+        QList<RuntimeException> reports;
+        setUnhandledErrorHandler([&](const RuntimeException &e) { reports << e; });
+        const auto restore = qScopeGuard([] { setUnhandledErrorHandler(nullptr); });
+        QTimer::singleShot(0, [] { throw DatabaseException(QStringLiteral("from a timer")); });
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports[0].message(), QStringLiteral("from a timer"));
+        QCOMPARE(reports[0].kind(), QStringLiteral("DatabaseException"));
+        bool ranAfter = false;
+        QTimer::singleShot(0, [&] { ranAfter = true; });
+        QTRY_VERIFY(ranAfter);
     }
 
     void toolWindowFlag() {

@@ -700,5 +700,5 @@ private:
     std::unique_ptr<QTemporaryDir> mDir;
 };
 
-CVX_TEST_MAIN(DocumentationDatabaseTest)
+CVX_TEST_MAIN_CORE(DocumentationDatabaseTest)
 #include "tst_documentationdatabase.moc"

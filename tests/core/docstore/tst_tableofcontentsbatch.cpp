@@ -72,5 +72,5 @@ private slots:
     }
 };
 
-CVX_TEST_MAIN(TableOfContentsBatchTest)
+CVX_TEST_MAIN_CORE(TableOfContentsBatchTest)
 #include "tst_tableofcontentsbatch.moc"
