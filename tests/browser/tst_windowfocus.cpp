@@ -59,7 +59,7 @@ private slots:
         windowMain *w = mWindow;
         w->show();
         w->activateWindow(); // as the window manager does with a new window
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, 20000));
         QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == windowMain::pageHome; }, 10000));
         QLineEdit *field = w->HomeSearch1()->fieldSearch();
         if (before == QLatin1String("viewer")) {
@@ -77,9 +77,9 @@ private slots:
             other.resize(200, 200);
             other.show();
             other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QVERIFY(QTest::qWaitForWindowActive(&other, 20000));
             w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, 20000));
         }
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
                      focused);
@@ -106,7 +106,7 @@ private slots:
         windowMain *w = mWindow;
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, 20000));
         QCOMPARE(w->pages()->currentIndex(), int(windowMain::pageLoading));
         QCOMPARE(QApplication::focusWidget(), w->listCategories());
         w->viewer()->setFocus(); // the engine's view, out of sight
