@@ -3,7 +3,6 @@
 #include "animation/morvantaanimatorcontainer.h"
 #include "animation/morvantaanimatorcontrol.h"
 #include "animation/morvantaanimatorkeyframe.h"
-#include "browser/categorytreepainter.h"
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
@@ -15,7 +14,6 @@
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
 #include "browser/windowbounds.h"
-#include "controls/icons/morvantafontawesome.h"
 #include "controls/icons/morvantasvg.h"
 #include "controls/morvantacolors.h"
 #include "controls/morvantamaterialiconsbutton.h"
@@ -235,6 +233,11 @@ void windowMain::CreateControls() {
         return listCategories_KeyDown(event.key());
     };
     mListCategories->setHooks(&mTreeHandlers);
+    mTree = new CategoryTree(
+        *mListCategories, mNavigator, ignoreSelection, mProperties, [this] { return darkAppearance(); },
+        this);
+    connect(mTree, &CategoryTree::pageFocusRequested, this,
+            [this] { mViewer->setFocus(Qt::OtherFocusReason); });
     connect(mListCategories, &platform::RowList::rowExpanded, this,
             [this](int row) { listCategories_RowExpanded(row); });
     connect(mListCategories, &platform::RowList::selectionChanged, this,
@@ -380,8 +383,8 @@ void windowMain::Event_Opening() {
     }
     // Icons come from the shared renderer once it is ready; rows painted before show none. Rendering
     // runs a nested event loop, so it never runs inside the constructor.
-    platform::callLater(0, this,
-                        [this] { controls::MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
+    platform::callLater(
+        0, this, [this] { controls::MorvantaSVG::Initialize(this, [this] { mTree->renderIconsNow(); }); });
     // In "Auto" the background and the lists follow the desktop at their next paint.
     connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] {
         if (!mClosed) {
@@ -425,11 +428,7 @@ void windowMain::onDatabaseLoaded() {
         return;
     }
     emit storeLoaded();
-    for (const TreeRows::Row &row : TreeRows::rootRows(mDdb->Items())) {
-        const int index = mListCategories->addRow(row.text);
-        mListCategories->setRowTag(index, row.tag);
-        mListCategories->setRowExpandable(index, row.expandable);
-    }
+    mTree->showRoots(mDdb->Items());
     mPages->setCurrentIndex(pageHome);
     focusTreeUnlessFocusShows();
     emit treeShown();
@@ -725,170 +724,58 @@ void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
     }
 }
 
-void windowMain::loadIcons() {
-    // Each rendering waits in a nested event loop, in which this window may be closed and deleted.
-    const QPointer<windowMain> alive(this);
-    const auto render = [&alive](QImage Properties::*icon, const char *name, const QColor &color) {
-        if (!alive || !(alive.data()->mProperties.*icon).isNull()) {
-            return;
-        }
-        const QImage picture = controls::MorvantaFontAwesome::Render(
-            controls::MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
-            platform::ColorGroup(color), 24, 24);
-        if (alive) {
-            alive.data()->mProperties.*icon = picture;
-        }
-    };
-    render(&Properties::iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
-    render(&Properties::iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
-    render(&Properties::iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
-    render(&Properties::iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
-}
-
-void windowMain::renderIconsNow() {
-    const QPointer<windowMain> alive(this);
-    loadIcons();
-    if (alive && !mClosed) {
-        mListCategories->viewport()->update();
-    }
-}
-
 // =============================================================================================
 // The category tree
 // =============================================================================================
 
 void windowMain::listCategories_RowExpanded(int row) {
-    // Only document rows have rows of their own; an expandable section row adds nothing.
-    for (const TreeRows::Row &child : TreeRows::childRows(mListCategories->rowTag(row))) {
-        const int index = mListCategories->addRow(child.text);
-        mListCategories->setRowTag(index, child.tag);
-        mListCategories->setRowExpandable(index, child.expandable);
-    }
+    mTree->rowExpanded(row);
 }
 
-int windowMain::findItemIndex(const DocumentationObjectPtr &item) const {
-    if (!item) {
-        return -1;
-    }
-    for (int row = 0; row <= mListCategories->lastRowIndex(); ++row) {
-        if (TreeRows::nodeOf(mListCategories->rowTag(row)) == item) {
-            return row;
-        }
-    }
-    return -1;
-}
-
-bool windowMain::isRowVisible(int row) const {
-    const QWidget *viewport = mListCategories->viewport();
-    const int x = viewport->width() / 2;
-    const int first = mListCategories->rowFromPoint(QPoint(x, 1));
-    int last = mListCategories->rowFromPoint(QPoint(x, viewport->height() - 1));
-    if (last == -1) {
-        last = mListCategories->lastRowIndex();
-    }
-    return first <= row && row <= last;
-}
-
-bool windowMain::listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row,
-                                                    QSize cell) {
-    if (row < 0 || row > list.lastRowIndex()) {
-        CategoryTreePainter::paintEmptyArea(g, cell);
-        return true;
-    }
-    CategoryTreePainter::RowLook look;
-    look.section = TreeRows::sectionOf(list.rowTag(row)) != nullptr;
-    look.selected = list.isRowSelected(row);
-    look.dark = darkAppearance();
-    look.depth = list.rowDepth(row);
-    CategoryTreePainter::paintBackground(g, cell, look);
-    return true;
-}
-
-bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
-                                              QSize cell) {
-    if (row < 0 || row > list.lastRowIndex()) {
-        return false;
-    }
-    const bool iconMissing = mProperties.iconFolderLight.isNull() || mProperties.iconFolderDark.isNull() ||
-                             mProperties.iconItemLight.isNull() || mProperties.iconItemDark.isNull();
-    if (iconMissing && controls::MorvantaSVG::IsInitialized() && !mIconsPending) {
-        // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
-        mIconsPending = true;
-        platform::callLater(0, this, [this] {
-            mIconsPending = false;
-            renderIconsNow();
-        });
-    }
-    CategoryTreePainter::RowLook look;
-    QImage icon;
-    const QVariant tag = list.rowTag(row);
-    look.selected = list.isRowSelected(row);
-    look.dark = darkAppearance();
-    look.depth = list.rowDepth(row);
-    if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
-        const bool folder = !node->Children.empty();
-        icon = folder ? (look.selected ? mProperties.iconFolderDark : mProperties.iconFolderLight)
-                      : (look.selected ? mProperties.iconItemDark : mProperties.iconItemLight);
-    } else {
-        look.section = true;
-    }
-    CategoryTreePainter::paintText(g, cell, x, y, list.cellText(row, 0), look, icon);
-    return true;
-}
-
-bool windowMain::listCategories_PaintDisclosureWidget(platform::RowList &list, QPainter &g, int row,
-                                                      const QRect &box) {
-    CategoryTreePainter::RowLook look;
-    look.section = TreeRows::sectionOf(list.rowTag(row)) != nullptr;
-    look.selected = list.isRowSelected(row);
-    look.dark = darkAppearance();
-    CategoryTreePainter::paintChevron(g, box, list.isRowExpanded(row), look);
-    return true;
+void windowMain::listCategories_SelectionChanged() {
+    carryOut(mTree->selectionChanged());
 }
 
 bool windowMain::listCategories_KeyDown(int key) {
-    platform::RowList &list = *mListCategories;
-    const int sel = list.selectedRowIndex();
-    if (sel < 0) {
-        return false;
-    }
-    switch (key) {
-    case Qt::Key_Left:
-        if (list.rowExpandable(sel) && list.isRowExpanded(sel)) {
-            list.setRowExpanded(sel, false);
-        } else {
-            selectParent(sel);
-        }
-        return true;
-    case Qt::Key_Right:
-        if (list.rowExpandable(sel) && !list.isRowExpanded(sel)) {
-            return letTheTreeHandle(key);
-        }
-        return false;
-    case Qt::Key_Up:
-        return sel > 0 && letTheTreeHandle(key);
-    case Qt::Key_Down:
-        return sel < list.lastRowIndex() && letTheTreeHandle(key);
-    case Qt::Key_Space:
-        return list.rowExpandable(sel) && letTheTreeHandle(key);
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        const DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(sel));
-        if (node && !node->Content.isEmpty()) {
-            mViewer->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
+    return mTree->keyDown(key);
 }
 
-bool windowMain::letTheTreeHandle(int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    mListCategories->handleKey(press);
-    return true;
+bool windowMain::listCategories_PaintCellBackground(platform::RowList &, QPainter &g, int row, QSize cell) {
+    return mTree->paintCellBackground(g, row, cell);
+}
+
+bool windowMain::listCategories_PaintCellText(platform::RowList &, QPainter &g, int row, int x, int y,
+                                              QSize cell) {
+    return mTree->paintCellText(g, row, x, y, cell);
+}
+
+bool windowMain::listCategories_PaintDisclosureWidget(platform::RowList &, QPainter &g, int row,
+                                                      const QRect &box) {
+    return mTree->paintDisclosureWidget(g, row, box);
+}
+
+void windowMain::selectItem(const NavigationTarget &item) {
+    mTree->selectItem(item);
+}
+
+void windowMain::selectItem(const QString &sectionId) {
+    mTree->selectItem(sectionId);
+}
+
+void windowMain::selectParent(int row) {
+    mTree->selectParent(row);
+}
+
+int windowMain::findItemIndex(const DocumentationObjectPtr &item) const {
+    return mTree->findItemIndex(item);
+}
+
+bool windowMain::isRowVisible(int row) const {
+    return mTree->isRowVisible(row);
+}
+
+void windowMain::loadIcons() {
+    mTree->loadIcons();
 }
 
 // =============================================================================================
@@ -984,112 +871,6 @@ void windowMain::showPage(const DocumentationObjectPtr &page) {
 
 QString windowMain::getBreadcrumb(const core::DocumentationObject *item) {
     return TreeRows::breadcrumb(item);
-}
-
-void windowMain::listCategories_SelectionChanged() {
-    if (ignoreSelection) {
-        return;
-    }
-    const int row = mListCategories->selectedRowIndex();
-    if (row < 0) {
-        carryOut(mNavigator.selectionEmptied());
-        return;
-    }
-    const QVariant tag = mListCategories->rowTag(row);
-    if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
-        carryOut(mNavigator.sectionChosen(*section));
-        return;
-    }
-    const DocumentationObjectPtr node = TreeRows::nodeOf(tag);
-    navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
-}
-
-void windowMain::selectParent(int row) {
-    const QVariant tag = mListCategories->rowTag(row);
-    DocumentationObjectPtr parent;
-    if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
-        parent = node->ParentRef.lock();
-    } else if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
-        parent = section->parentRef.lock();
-    }
-    if (!parent) {
-        return;
-    }
-    int found = -1;
-    for (int i = row - 1; i >= 0; --i) {
-        if (TreeRows::nodeOf(mListCategories->rowTag(i)) == parent) {
-            found = i;
-            break;
-        }
-    }
-    mNavigator.parentChosen();
-    mListCategories->setSelectedRowIndex(found);
-}
-
-void windowMain::selectItem(const NavigationTarget &item) {
-    ignoreSelection = true;
-    const auto done = [this] { ignoreSelection = false; };
-    if (const auto *pagePtr = std::get_if<DocumentationObjectPtr>(&item); pagePtr && *pagePtr) {
-        const DocumentationObjectPtr &page = *pagePtr;
-        if (!page->ParentRef.lock()) {
-            done();
-            return;
-        }
-        std::vector<DocumentationObjectPtr> ancestors;
-        for (DocumentationObjectPtr parent = page->ParentRef.lock(); parent;
-             parent = parent->ParentRef.lock()) {
-            ancestors.insert(ancestors.begin(), parent);
-        }
-        for (const DocumentationObjectPtr &ancestor : ancestors) {
-            const int row = findItemIndex(ancestor);
-            if (row >= 0 && !mListCategories->isRowExpanded(row)) {
-                mListCategories->setRowExpanded(row, true);
-            }
-        }
-        const int row = findItemIndex(page);
-        if (row >= 0) {
-            mListCategories->setSelectedRowIndex(row);
-        }
-    }
-    const int selected = mListCategories->selectedRowIndex();
-    if (selected >= 0 && !isRowVisible(selected)) {
-        mListCategories->setScrollPosition(selected);
-    }
-    done();
-}
-
-void windowMain::selectItem(const QString &sectionId) {
-    ignoreSelection = true;
-    const int row = findItemIndex(mNavigator.lastSelected());
-    if (row < 0 || row > mListCategories->lastRowIndex()) {
-        ignoreSelection = false;
-        return;
-    }
-    if (!mListCategories->isRowExpanded(row)) {
-        mListCategories->setRowExpanded(row, true);
-    }
-    if (sectionId == PageAssembler::topAnchorId()) {
-        mListCategories->setSelectedRowIndex(row);
-    } else {
-        // The page's section rows come after its child pages and whatever of those is expanded.
-        const int pageDepth = mListCategories->rowDepth(row);
-        for (int i = row + 1;
-             i <= mListCategories->lastRowIndex() && mListCategories->rowDepth(i) > pageDepth; ++i) {
-            if (mListCategories->rowDepth(i) != pageDepth + 1) {
-                continue;
-            }
-            const SectionRowTagPtr section = TreeRows::sectionOf(mListCategories->rowTag(i));
-            if (section && section->id == sectionId) {
-                mListCategories->setSelectedRowIndex(i);
-                break;
-            }
-        }
-    }
-    const int selected = mListCategories->selectedRowIndex();
-    if (selected >= 0 && !isRowVisible(selected)) {
-        mListCategories->setScrollPosition(selected);
-    }
-    ignoreSelection = false;
 }
 
 // =============================================================================================

@@ -3,6 +3,7 @@
 #include "animation/morvantaanimator.h"
 #include "browser/browsernavigator.h"
 #include "browser/browsersettings.h"
+#include "browser/categorytree.h"
 #include "browser/navigationtarget.h"
 #include "browser/rowlisthandlers.h"
 #include "core/docstore/documentationobject.h"
@@ -108,12 +109,10 @@ public:
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
     // What the window keeps of its own, by the names it has always had; read-only from outside.
-    struct Properties {
+    // The tree's four icons are among them (iconFolderDark, iconFolderLight, iconItemDark,
+    // iconItemLight): the tree renders and draws them, the window keeps them.
+    struct Properties : CategoryTree::Icons {
         QString colorMode;
-        QImage iconFolderDark;
-        QImage iconFolderLight;
-        QImage iconItemDark;
-        QImage iconItemLight;
         bool isMaximized = false;
         bool isMinimized = false;
         std::shared_ptr<animation::MorvantaAnimatorControl> panelAnimator;
@@ -174,8 +173,6 @@ public:
     // ---- look, bounds ----
     void updateColorMode();
     void loadIcons();
-    // Renders the missing icons and repaints the tree; safe if the window goes meanwhile.
-    void renderIconsNow();
     void positionLabels();
     void updateBounds();
     void moveToNearestDisplay();
@@ -235,8 +232,6 @@ private:
     void stopEverything();
     BrowserSettings settings() const;
 
-    // Hands a key to the tree's own handling; answers true.
-    bool letTheTreeHandle(int key);
     bool listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row, QSize cell);
     bool listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
                                       QSize cell);
@@ -267,9 +262,9 @@ private:
     core::DocumentationDatabase *mDdb = nullptr;
     PageLoader *mPageLoader = nullptr;
     SearchController *mSearch = nullptr;
+    CategoryTree *mTree = nullptr;
     std::unique_ptr<QPrinter> mPrinter;
     bool mClosed = false;
-    bool mIconsPending = false;
     // The theme chosen since the page in the viewer was assembled; its load may still be running,
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;
