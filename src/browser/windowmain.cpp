@@ -10,6 +10,7 @@
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
+#include "browser/pageprinter.h"
 #include "browser/searchcontroller.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
@@ -43,8 +44,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
@@ -346,7 +345,7 @@ void windowMain::CreateControls() {
     connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
 
     mPageLoader = new PageLoader(this);
-    connect(mViewer, &QWebEngineView::printFinished, this, [this](bool) { mPrinter.reset(); });
+    mPagePrinter = new PagePrinter(*mViewer, *this);
     mSearch = new SearchController(*this, mNavigator);
 }
 
@@ -497,6 +496,9 @@ void windowMain::stopEverything() {
     };
     silence(mProperties.panelAnimator);
     silence(mProperties.searchAnimator);
+    if (mPagePrinter) {
+        mPagePrinter->stop();
+    }
     if (mDdb) {
         disconnect(mDdb, nullptr, this, nullptr);
         mDdb->Close();
@@ -920,32 +922,7 @@ void windowMain::runPageScript(const QString &script) {
 }
 
 void windowMain::printPage() {
-    if (mPrinter) {
-        return; // the engine prints one page at a time
-    }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted || mClosed) {
-        return;
-    }
-    // The engine prints asynchronously: the printer lives until it reports the end.
-    mPrinter = std::move(printer);
-    if (mPrinter->outputFormat() == QPrinter::PdfFormat && !mPrinter->outputFileName().isEmpty()) {
-        // Printed to a QPrinter the engine sends every page as one large picture; its own PDF
-        // keeps the text.
-        const QString pdfPath = mPrinter->outputFileName();
-        auto finished = std::make_shared<QMetaObject::Connection>();
-        *finished = connect(mViewerPage, &QWebEnginePage::pdfPrintingFinished, this,
-                            [this, pdfPath, finished](const QString &filePath, bool) {
-                                if (filePath == pdfPath) {
-                                    disconnect(*finished);
-                                    mPrinter.reset();
-                                }
-                            });
-        mViewerPage->printToPdf(pdfPath, mPrinter->pageLayout(), mPrinter->pageRanges());
-        return;
-    }
-    mViewer->print(mPrinter.get());
+    mPagePrinter->printPage();
 }
 
 // =============================================================================================

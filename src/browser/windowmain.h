@@ -19,7 +19,6 @@
 #include <optional>
 
 class QLabel;
-class QPrinter;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
@@ -51,6 +50,7 @@ class HeaderRectangle;
 class HomeSearch;
 class LogoCanvas;
 class PageLoader;
+class PagePrinter;
 class SearchController;
 class ViewerPage;
 
@@ -161,6 +161,7 @@ public:
     void viewer_DocumentComplete(const NavigationActions &actions);
     // Runs a script in the shown page without waiting for it.
     void runPageScript(const QString &script);
+    // The print button's press: the page shown, after the system's print dialog.
     void printPage();
 
     // ---- search ----
@@ -263,7 +264,7 @@ private:
     PageLoader *mPageLoader = nullptr;
     SearchController *mSearch = nullptr;
     CategoryTree *mTree = nullptr;
-    std::unique_ptr<QPrinter> mPrinter;
+    PagePrinter *mPagePrinter = nullptr;
     bool mClosed = false;
     // The theme chosen since the page in the viewer was assembled; its load may still be running,
     // so the theme goes to the page again when the load completes.
