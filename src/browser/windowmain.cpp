@@ -12,6 +12,7 @@
 #include "browser/pageloader.h"
 #include "browser/pageprinter.h"
 #include "browser/searchcontroller.h"
+#include "browser/settingsmenu.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
 #include "browser/windowbounds.h"
@@ -22,7 +23,6 @@
 #include "core/docstore/documentationdatabase.h"
 #include "core/mainmenubar.h"
 #include "core/settings/settingskit.h"
-#include "core/windowabout.h"
 #include "platform/darkmode.h"
 #include "platform/deferred.h"
 #include "platform/desktop.h"
@@ -41,7 +41,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
@@ -68,8 +67,6 @@ bool settingsOverridden = false;
 
 const QColor accent(0x25, 0x96, 0xBE);
 const QString panelSwitchName = QStringLiteral("panelSwitch");
-const QString visitText = QStringLiteral("Visit cendrivox.com");
-const QUrl makerSite(QStringLiteral("https://www.cendrivox.com/"));
 
 constexpr EdgeLocks lockLTR = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right;
 constexpr EdgeLocks lockLTB = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Bottom;
@@ -687,41 +684,15 @@ void windowMain::buttonPrint_Opening() {
 }
 
 void windowMain::showSettingsMenu(const QPoint &globalPosition) {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("settingsMenu"));
-    QAction *heading = menu.addAction(QStringLiteral("Color Mode"));
-    heading->setEnabled(false);
-    for (const QString &mode : {QStringLiteral("Auto"), QStringLiteral("Light"), QStringLiteral("Dark")}) {
-        QAction *item = menu.addAction(mode);
-        item->setData(QStringLiteral("colorMode"));
-        item->setCheckable(true);
-        item->setChecked(mode == mProperties.colorMode);
+    if (const std::optional<SettingsMenu::Choice> chosen =
+            SettingsMenu::exec(*this, globalPosition, mProperties.colorMode)) {
+        settingsMenuChosen(chosen->text, chosen->tag);
     }
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("About"));
-    menu.addAction(QStringLiteral("Check for Updates"));
-    menu.addSeparator();
-    menu.addAction(visitText);
-    QPointer<windowMain> alive(this);
-    QAction *chosen = menu.exec(globalPosition);
-    if (!alive || !chosen) {
-        return;
-    }
-    settingsMenuChosen(chosen->text(), chosen->data().toString());
 }
 
 void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
-    if (text == QLatin1String("About")) {
-        core::windowAbout about(this);
-        about.exec();
-    } else if (text == QLatin1String("Check for Updates")) {
-        if (core::App *app = core::App::instance()) {
-            app->checkForUpdates(false);
-        }
-    } else if (text == visitText) {
-        platform::Desktop::openUrl(makerSite);
-    } else if (tag == QLatin1String("colorMode")) {
-        settings().setColorMode(text);
+    if (const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag})) {
+        settings().setColorMode(*mode);
         updateColorMode();
     }
 }
