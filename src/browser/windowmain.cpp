@@ -10,7 +10,6 @@
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
-#include "browser/pageprinter.h"
 #include "browser/searchcontroller.h"
 #include "browser/settingsmenu.h"
 #include "browser/treerows.h"
@@ -157,14 +156,50 @@ void windowMain::Layout() {
 }
 
 void windowMain::CreateControls() {
-    auto *locks = new platform::EdgeLockLayout(mClient, kDesignSize);
-    mClientLocks = locks;
+    mClientLocks = new platform::EdgeLockLayout(mClient, kDesignSize);
+    createHeader();
+    createTree();
+    const QList<QWidget *> pages = createPages();
+    createLoadingPage(pages[pageLoading]);
+    createDocumentPage(pages[pageDocument]);
+    createHomePage(pages[pageHome]);
+    createResultsPage(pages[pageSearchResults]);
 
-    // rectHeader, with labelBreadcrumb, labelTitle, buttonSettings and buttonPrint.
+    mCanvasLogo = new LogoCanvas(mClient);
+    mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
+    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
+    mClientLocks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
+
+    mPages->setCurrentIndex(pageLoading);
+    pages_Opening();
+
+    setTabOrder(mListCategories, mPages);
+    setTabOrder(mPages, mCanvasLogo);
+    setTabOrder(mCanvasLogo, mRectHeader);
+    setTabOrder(mLabelBreadcrumb, mButtonSettings);
+    setTabOrder(mButtonSettings, mButtonPrint);
+    setTabOrder(mButtonPrint, mLabelTitle);
+    // The tree (tab order 0) holds the keyboard from the start, so that the window's activation
+    // focuses it instead of the first control of the focus chain, the settings button.
+    mListCategories->setFocus(Qt::OtherFocusReason);
+
+    mSearchRenderTimer = new QTimer(this);
+    mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
+    mSearchRenderTimer->setSingleShot(true);
+    mSearchRenderTimer->setInterval(750);
+    connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
+
+    mPageLoader = new PageLoader(this);
+    mPagePrinter = new PagePrinter(*mViewer, *this);
+    mSearch = new SearchController(*this, mNavigator);
+}
+
+// rectHeader, with labelBreadcrumb, labelTitle, buttonSettings and buttonPrint.
+void windowMain::createHeader() {
     mRectHeader = new HeaderRectangle(mClient);
     mRectHeader->setObjectName(QStringLiteral("rectHeader"));
     mRectHeader->setFillColor(QColor(0xEE, 0xEE, 0xEE));
-    locks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
+    mClientLocks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
     auto *headerLocks = new platform::EdgeLockLayout(mRectHeader, QSize(653, 43));
 
     mLabelBreadcrumb = makeLabel(mRectHeader, QStringLiteral("labelBreadcrumb"), QStringLiteral("Home"), 10,
@@ -200,8 +235,10 @@ void windowMain::CreateControls() {
     connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Opening, this,
             [this] { buttonPrint_Opening(); });
     connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
+}
 
-    // listCategories.
+// listCategories, its handlers bound to the tree that fills, paints and keys it.
+void windowMain::createTree() {
     mListCategories = new platform::RowList(mClient);
     mListCategories->setObjectName(QStringLiteral("listCategories"));
     mListCategories->setColumnCount(1);
@@ -212,7 +249,12 @@ void windowMain::CreateControls() {
     mListCategories->setAttribute(Qt::WA_MacShowFocusRect, false);
     mListCategories->setFocusPolicy(Qt::StrongFocus);
     mListCategories->setAccessibleName(QStringLiteral("Table of Contents")); // as the home page calls it
-    locks->place(mListCategories, 0, 134, 234, 542, lockLTB);
+    mClientLocks->place(mListCategories, 0, 134, 234, 542, lockLTB);
+    mTree = new CategoryTree(
+        *mListCategories, mNavigator, ignoreSelection, mProperties, [this] { return darkAppearance(); },
+        this);
+    connect(mTree, &CategoryTree::pageFocusRequested, this,
+            [this] { mViewer->setFocus(Qt::OtherFocusReason); });
     mTreeHandlers.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int,
                                                QSize cell) {
         return listCategories_PaintCellBackground(list, g, row, cell);
@@ -229,22 +271,19 @@ void windowMain::CreateControls() {
         return listCategories_KeyDown(event.key());
     };
     mListCategories->setHooks(&mTreeHandlers);
-    mTree = new CategoryTree(
-        *mListCategories, mNavigator, ignoreSelection, mProperties, [this] { return darkAppearance(); },
-        this);
-    connect(mTree, &CategoryTree::pageFocusRequested, this,
-            [this] { mViewer->setFocus(Qt::OtherFocusReason); });
     connect(mListCategories, &platform::RowList::rowExpanded, this,
             [this](int row) { listCategories_RowExpanded(row); });
     connect(mListCategories, &platform::RowList::selectionChanged, this,
             [this] { listCategories_SelectionChanged(); });
+}
 
-    // pages, the page panel with its four pages.
+// pages, the page panel, with its four pages in the order of Page.
+QList<QWidget *> windowMain::createPages() {
     mPages = new QStackedWidget(mClient);
     mPages->setObjectName(QStringLiteral("pages"));
     mPages->setAttribute(Qt::WA_TranslucentBackground);
     mPages->setFocusPolicy(Qt::NoFocus);
-    locks->place(mPages, 234, 43, 653, 633, platform::lockAll());
+    mClientLocks->place(mPages, 234, 43, 653, 633, platform::lockAll());
     connect(mPages, &QStackedWidget::currentChanged, this, [this](int page) { mNavigator.pageShown(page); });
     const QStringList pageNames{QStringLiteral("pageLoading"), QStringLiteral("pageHome"),
                                 QStringLiteral("pageDocument"), QStringLiteral("pageSearchResults")};
@@ -256,14 +295,26 @@ void windowMain::CreateControls() {
         mPages->addWidget(page);
         pageWidgets << page;
     }
+    return pageWidgets;
+}
 
-    // labelWait.
-    mLabelWait = makeLabel(pageWidgets[pageLoading], QStringLiteral("labelWait"),
-                           QStringLiteral("Loading Data...Please Wait"), 18, true, QColor(0x00, 0x00, 0x01));
+// labelWait over progressWait, which runs without end.
+void windowMain::createLoadingPage(QWidget *page) {
+    mLabelWait = makeLabel(page, QStringLiteral("labelWait"), QStringLiteral("Loading Data...Please Wait"),
+                           18, true, QColor(0x00, 0x00, 0x01));
     mLabelWait->setGeometry(inPanel(QRect(254, 195, 327, 38)));
+    mProgressWait = new QProgressBar(page);
+    mProgressWait->setObjectName(QStringLiteral("progressWait"));
+    mProgressWait->setRange(0, 0);
+    mProgressWait->setValue(0);
+    mProgressWait->setTextVisible(false);
+    mProgressWait->setAccessibleName(mLabelWait->text());
+    mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
+}
 
-    // viewer.
-    mViewer = new DocumentViewer(pageWidgets[pageDocument]);
+// viewer, with the page that reports back to the window.
+void windowMain::createDocumentPage(QWidget *page) {
+    mViewer = new DocumentViewer(page);
     mViewer->setObjectName(QStringLiteral("viewer"));
     mViewerPage = new ViewerPage(mViewer);
     mViewer->setPage(mViewerPage);
@@ -275,25 +326,16 @@ void windowMain::CreateControls() {
     connect(mViewerPage, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { mNavigator.viewerAddressChanged(url); });
     mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
+}
 
-    // labelInstructions.
-    mLabelInstructions = makeLabel(pageWidgets[pageHome], QStringLiteral("labelInstructions"),
+// labelInstructions over HomeSearch1.
+void windowMain::createHomePage(QWidget *page) {
+    mLabelInstructions = makeLabel(page, QStringLiteral("labelInstructions"),
                                    QStringLiteral("Select an item from the Table of Contents on the left."),
                                    18, true, QColor(0x00, 0x00, 0x01));
     mLabelInstructions->setWordWrap(true);
     mLabelInstructions->setGeometry(inPanel(QRect(234, 237, 367, 53)));
-
-    // progressWait, indeterminate.
-    mProgressWait = new QProgressBar(pageWidgets[pageLoading]);
-    mProgressWait->setObjectName(QStringLiteral("progressWait"));
-    mProgressWait->setRange(0, 0);
-    mProgressWait->setValue(0);
-    mProgressWait->setTextVisible(false);
-    mProgressWait->setAccessibleName(mLabelWait->text());
-    mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
-
-    // HomeSearch1.
-    mHomeSearch1 = new HomeSearch(pageWidgets[pageHome]);
+    mHomeSearch1 = new HomeSearch(page);
     mHomeSearch1->setObjectName(QStringLiteral("HomeSearch1"));
     mHomeSearch1->setGeometry(inPanel(QRect(234, 309, 650, 60)));
     mHomeSearch1->setSearchText(QString());
@@ -303,9 +345,11 @@ void windowMain::CreateControls() {
             [this](HomeSearch *sender) { HomeSearch1_EnterPressed(sender); });
     connect(mHomeSearch1, &HomeSearch::TextChanged, this,
             [this](HomeSearch *sender) { HomeSearch1_TextChanged(sender); });
+}
 
-    // listSearchResults.
-    mListSearchResults = new platform::RowList(pageWidgets[pageSearchResults]);
+// listSearchResults, whose handlers the search binds.
+void windowMain::createResultsPage(QWidget *page) {
+    mListSearchResults = new platform::RowList(page);
     mListSearchResults->setObjectName(QStringLiteral("listSearchResults"));
     mListSearchResults->setColumnCount(1);
     mListSearchResults->setRowHeight(50);
@@ -315,35 +359,6 @@ void windowMain::CreateControls() {
     mListSearchResults->setHooks(&mResultHandlers);
     mListSearchResults->setAccessibleName(QStringLiteral("Search Results"));
     mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
-
-    // canvasLogo.
-    mCanvasLogo = new LogoCanvas(mClient);
-    mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
-    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
-    locks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
-
-    mPages->setCurrentIndex(pageLoading);
-    pages_Opening();
-
-    setTabOrder(mListCategories, mPages);
-    setTabOrder(mPages, mCanvasLogo);
-    setTabOrder(mCanvasLogo, mRectHeader);
-    setTabOrder(mLabelBreadcrumb, mButtonSettings);
-    setTabOrder(mButtonSettings, mButtonPrint);
-    setTabOrder(mButtonPrint, mLabelTitle);
-    // The tree (tab order 0) holds the keyboard from the start, so that the window's activation
-    // focuses it instead of the first control of the focus chain, the settings button.
-    mListCategories->setFocus(Qt::OtherFocusReason);
-
-    mSearchRenderTimer = new QTimer(this);
-    mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
-    mSearchRenderTimer->setSingleShot(true);
-    mSearchRenderTimer->setInterval(750);
-    connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
-
-    mPageLoader = new PageLoader(this);
-    mPagePrinter = new PagePrinter(*mViewer, *this);
-    mSearch = new SearchController(*this, mNavigator);
 }
 
 void windowMain::pages_Opening() {
@@ -698,60 +713,6 @@ void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
 }
 
 // =============================================================================================
-// The category tree
-// =============================================================================================
-
-void windowMain::listCategories_RowExpanded(int row) {
-    mTree->rowExpanded(row);
-}
-
-void windowMain::listCategories_SelectionChanged() {
-    carryOut(mTree->selectionChanged());
-}
-
-bool windowMain::listCategories_KeyDown(int key) {
-    return mTree->keyDown(key);
-}
-
-bool windowMain::listCategories_PaintCellBackground(platform::RowList &, QPainter &g, int row, QSize cell) {
-    return mTree->paintCellBackground(g, row, cell);
-}
-
-bool windowMain::listCategories_PaintCellText(platform::RowList &, QPainter &g, int row, int x, int y,
-                                              QSize cell) {
-    return mTree->paintCellText(g, row, x, y, cell);
-}
-
-bool windowMain::listCategories_PaintDisclosureWidget(platform::RowList &, QPainter &g, int row,
-                                                      const QRect &box) {
-    return mTree->paintDisclosureWidget(g, row, box);
-}
-
-void windowMain::selectItem(const NavigationTarget &item) {
-    mTree->selectItem(item);
-}
-
-void windowMain::selectItem(const QString &sectionId) {
-    mTree->selectItem(sectionId);
-}
-
-void windowMain::selectParent(int row) {
-    mTree->selectParent(row);
-}
-
-int windowMain::findItemIndex(const DocumentationObjectPtr &item) const {
-    return mTree->findItemIndex(item);
-}
-
-bool windowMain::isRowVisible(int row) const {
-    return mTree->isRowVisible(row);
-}
-
-void windowMain::loadIcons() {
-    mTree->loadIcons();
-}
-
-// =============================================================================================
 // Navigation
 // =============================================================================================
 
@@ -890,10 +851,6 @@ void windowMain::runPageScript(const QString &script) {
     if (mViewerPage && !mClosed) {
         mViewerPage->runJavaScript(script);
     }
-}
-
-void windowMain::printPage() {
-    mPagePrinter->printPage();
 }
 
 // =============================================================================================
