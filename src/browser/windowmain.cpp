@@ -3,7 +3,6 @@
 #include "animation/morvantaanimatorcontainer.h"
 #include "animation/morvantaanimatorcontrol.h"
 #include "animation/morvantaanimatorkeyframe.h"
-#include "browser/categorytreepainter.h"
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
@@ -12,10 +11,10 @@
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
 #include "browser/searchcontroller.h"
+#include "browser/settingsmenu.h"
 #include "browser/treerows.h"
 #include "browser/viewerpage.h"
 #include "browser/windowbounds.h"
-#include "controls/icons/morvantafontawesome.h"
 #include "controls/icons/morvantasvg.h"
 #include "controls/morvantacolors.h"
 #include "controls/morvantamaterialiconsbutton.h"
@@ -23,7 +22,6 @@
 #include "core/docstore/documentationdatabase.h"
 #include "core/mainmenubar.h"
 #include "core/settings/settingskit.h"
-#include "core/windowabout.h"
 #include "platform/darkmode.h"
 #include "platform/deferred.h"
 #include "platform/desktop.h"
@@ -42,11 +40,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
@@ -71,8 +66,6 @@ bool settingsOverridden = false;
 
 const QColor accent(0x25, 0x96, 0xBE);
 const QString panelSwitchName = QStringLiteral("panelSwitch");
-const QString visitText = QStringLiteral("Visit cendrivox.com");
-const QUrl makerSite(QStringLiteral("https://www.cendrivox.com/"));
 
 constexpr EdgeLocks lockLTR = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right;
 constexpr EdgeLocks lockLTB = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Bottom;
@@ -163,14 +156,50 @@ void windowMain::Layout() {
 }
 
 void windowMain::CreateControls() {
-    auto *locks = new platform::EdgeLockLayout(mClient, kDesignSize);
-    mClientLocks = locks;
+    mClientLocks = new platform::EdgeLockLayout(mClient, kDesignSize);
+    createHeader();
+    createTree();
+    const QList<QWidget *> pages = createPages();
+    createLoadingPage(pages[pageLoading]);
+    createDocumentPage(pages[pageDocument]);
+    createHomePage(pages[pageHome]);
+    createResultsPage(pages[pageSearchResults]);
 
-    // rectHeader, with labelBreadcrumb, labelTitle, buttonSettings and buttonPrint.
+    mCanvasLogo = new LogoCanvas(mClient);
+    mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
+    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
+    mClientLocks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
+
+    mPages->setCurrentIndex(pageLoading);
+    pages_Opening();
+
+    setTabOrder(mListCategories, mPages);
+    setTabOrder(mPages, mCanvasLogo);
+    setTabOrder(mCanvasLogo, mRectHeader);
+    setTabOrder(mLabelBreadcrumb, mButtonSettings);
+    setTabOrder(mButtonSettings, mButtonPrint);
+    setTabOrder(mButtonPrint, mLabelTitle);
+    // The tree (tab order 0) holds the keyboard from the start, so that the window's activation
+    // focuses it instead of the first control of the focus chain, the settings button.
+    mListCategories->setFocus(Qt::OtherFocusReason);
+
+    mSearchRenderTimer = new QTimer(this);
+    mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
+    mSearchRenderTimer->setSingleShot(true);
+    mSearchRenderTimer->setInterval(750);
+    connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
+
+    mPageLoader = new PageLoader(this);
+    mPagePrinter = new PagePrinter(*mViewer, *this);
+    mSearch = new SearchController(*this, mNavigator);
+}
+
+// rectHeader, with labelBreadcrumb, labelTitle, buttonSettings and buttonPrint.
+void windowMain::createHeader() {
     mRectHeader = new HeaderRectangle(mClient);
     mRectHeader->setObjectName(QStringLiteral("rectHeader"));
     mRectHeader->setFillColor(QColor(0xEE, 0xEE, 0xEE));
-    locks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
+    mClientLocks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
     auto *headerLocks = new platform::EdgeLockLayout(mRectHeader, QSize(653, 43));
 
     mLabelBreadcrumb = makeLabel(mRectHeader, QStringLiteral("labelBreadcrumb"), QStringLiteral("Home"), 10,
@@ -206,8 +235,10 @@ void windowMain::CreateControls() {
     connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Opening, this,
             [this] { buttonPrint_Opening(); });
     connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
+}
 
-    // listCategories.
+// listCategories, its handlers bound to the tree that fills, paints and keys it.
+void windowMain::createTree() {
     mListCategories = new platform::RowList(mClient);
     mListCategories->setObjectName(QStringLiteral("listCategories"));
     mListCategories->setColumnCount(1);
@@ -218,7 +249,12 @@ void windowMain::CreateControls() {
     mListCategories->setAttribute(Qt::WA_MacShowFocusRect, false);
     mListCategories->setFocusPolicy(Qt::StrongFocus);
     mListCategories->setAccessibleName(QStringLiteral("Table of Contents")); // as the home page calls it
-    locks->place(mListCategories, 0, 134, 234, 542, lockLTB);
+    mClientLocks->place(mListCategories, 0, 134, 234, 542, lockLTB);
+    mTree = new CategoryTree(
+        *mListCategories, mNavigator, ignoreSelection, mProperties, [this] { return darkAppearance(); },
+        this);
+    connect(mTree, &CategoryTree::pageFocusRequested, this,
+            [this] { mViewer->setFocus(Qt::OtherFocusReason); });
     mTreeHandlers.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int,
                                                QSize cell) {
         return listCategories_PaintCellBackground(list, g, row, cell);
@@ -239,13 +275,15 @@ void windowMain::CreateControls() {
             [this](int row) { listCategories_RowExpanded(row); });
     connect(mListCategories, &platform::RowList::selectionChanged, this,
             [this] { listCategories_SelectionChanged(); });
+}
 
-    // pages, the page panel with its four pages.
+// pages, the page panel, with its four pages in the order of Page.
+QList<QWidget *> windowMain::createPages() {
     mPages = new QStackedWidget(mClient);
     mPages->setObjectName(QStringLiteral("pages"));
     mPages->setAttribute(Qt::WA_TranslucentBackground);
     mPages->setFocusPolicy(Qt::NoFocus);
-    locks->place(mPages, 234, 43, 653, 633, platform::lockAll());
+    mClientLocks->place(mPages, 234, 43, 653, 633, platform::lockAll());
     connect(mPages, &QStackedWidget::currentChanged, this, [this](int page) { mNavigator.pageShown(page); });
     const QStringList pageNames{QStringLiteral("pageLoading"), QStringLiteral("pageHome"),
                                 QStringLiteral("pageDocument"), QStringLiteral("pageSearchResults")};
@@ -257,14 +295,26 @@ void windowMain::CreateControls() {
         mPages->addWidget(page);
         pageWidgets << page;
     }
+    return pageWidgets;
+}
 
-    // labelWait.
-    mLabelWait = makeLabel(pageWidgets[pageLoading], QStringLiteral("labelWait"),
-                           QStringLiteral("Loading Data...Please Wait"), 18, true, QColor(0x00, 0x00, 0x01));
+// labelWait over progressWait, which runs without end.
+void windowMain::createLoadingPage(QWidget *page) {
+    mLabelWait = makeLabel(page, QStringLiteral("labelWait"), QStringLiteral("Loading Data...Please Wait"),
+                           18, true, QColor(0x00, 0x00, 0x01));
     mLabelWait->setGeometry(inPanel(QRect(254, 195, 327, 38)));
+    mProgressWait = new QProgressBar(page);
+    mProgressWait->setObjectName(QStringLiteral("progressWait"));
+    mProgressWait->setRange(0, 0);
+    mProgressWait->setValue(0);
+    mProgressWait->setTextVisible(false);
+    mProgressWait->setAccessibleName(mLabelWait->text());
+    mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
+}
 
-    // viewer.
-    mViewer = new DocumentViewer(pageWidgets[pageDocument]);
+// viewer, with the page that reports back to the window.
+void windowMain::createDocumentPage(QWidget *page) {
+    mViewer = new DocumentViewer(page);
     mViewer->setObjectName(QStringLiteral("viewer"));
     mViewerPage = new ViewerPage(mViewer);
     mViewer->setPage(mViewerPage);
@@ -276,25 +326,16 @@ void windowMain::CreateControls() {
     connect(mViewerPage, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { mNavigator.viewerAddressChanged(url); });
     mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
+}
 
-    // labelInstructions.
-    mLabelInstructions = makeLabel(pageWidgets[pageHome], QStringLiteral("labelInstructions"),
+// labelInstructions over HomeSearch1.
+void windowMain::createHomePage(QWidget *page) {
+    mLabelInstructions = makeLabel(page, QStringLiteral("labelInstructions"),
                                    QStringLiteral("Select an item from the Table of Contents on the left."),
                                    18, true, QColor(0x00, 0x00, 0x01));
     mLabelInstructions->setWordWrap(true);
     mLabelInstructions->setGeometry(inPanel(QRect(234, 237, 367, 53)));
-
-    // progressWait, indeterminate.
-    mProgressWait = new QProgressBar(pageWidgets[pageLoading]);
-    mProgressWait->setObjectName(QStringLiteral("progressWait"));
-    mProgressWait->setRange(0, 0);
-    mProgressWait->setValue(0);
-    mProgressWait->setTextVisible(false);
-    mProgressWait->setAccessibleName(mLabelWait->text());
-    mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
-
-    // HomeSearch1.
-    mHomeSearch1 = new HomeSearch(pageWidgets[pageHome]);
+    mHomeSearch1 = new HomeSearch(page);
     mHomeSearch1->setObjectName(QStringLiteral("HomeSearch1"));
     mHomeSearch1->setGeometry(inPanel(QRect(234, 309, 650, 60)));
     mHomeSearch1->setSearchText(QString());
@@ -304,9 +345,11 @@ void windowMain::CreateControls() {
             [this](HomeSearch *sender) { HomeSearch1_EnterPressed(sender); });
     connect(mHomeSearch1, &HomeSearch::TextChanged, this,
             [this](HomeSearch *sender) { HomeSearch1_TextChanged(sender); });
+}
 
-    // listSearchResults.
-    mListSearchResults = new platform::RowList(pageWidgets[pageSearchResults]);
+// listSearchResults, whose handlers the search binds.
+void windowMain::createResultsPage(QWidget *page) {
+    mListSearchResults = new platform::RowList(page);
     mListSearchResults->setObjectName(QStringLiteral("listSearchResults"));
     mListSearchResults->setColumnCount(1);
     mListSearchResults->setRowHeight(50);
@@ -316,35 +359,6 @@ void windowMain::CreateControls() {
     mListSearchResults->setHooks(&mResultHandlers);
     mListSearchResults->setAccessibleName(QStringLiteral("Search Results"));
     mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
-
-    // canvasLogo.
-    mCanvasLogo = new LogoCanvas(mClient);
-    mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
-    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
-    locks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
-
-    mPages->setCurrentIndex(pageLoading);
-    pages_Opening();
-
-    setTabOrder(mListCategories, mPages);
-    setTabOrder(mPages, mCanvasLogo);
-    setTabOrder(mCanvasLogo, mRectHeader);
-    setTabOrder(mLabelBreadcrumb, mButtonSettings);
-    setTabOrder(mButtonSettings, mButtonPrint);
-    setTabOrder(mButtonPrint, mLabelTitle);
-    // The tree (tab order 0) holds the keyboard from the start, so that the window's activation
-    // focuses it instead of the first control of the focus chain, the settings button.
-    mListCategories->setFocus(Qt::OtherFocusReason);
-
-    mSearchRenderTimer = new QTimer(this);
-    mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
-    mSearchRenderTimer->setSingleShot(true);
-    mSearchRenderTimer->setInterval(750);
-    connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
-
-    mPageLoader = new PageLoader(this);
-    connect(mViewer, &QWebEngineView::printFinished, this, [this](bool) { mPrinter.reset(); });
-    mSearch = new SearchController(*this, mNavigator);
 }
 
 void windowMain::pages_Opening() {
@@ -380,8 +394,8 @@ void windowMain::Event_Opening() {
     }
     // Icons come from the shared renderer once it is ready; rows painted before show none. Rendering
     // runs a nested event loop, so it never runs inside the constructor.
-    platform::callLater(0, this,
-                        [this] { controls::MorvantaSVG::Initialize(this, [this] { renderIconsNow(); }); });
+    platform::callLater(
+        0, this, [this] { controls::MorvantaSVG::Initialize(this, [this] { mTree->renderIconsNow(); }); });
     // In "Auto" the background and the lists follow the desktop at their next paint.
     connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] {
         if (!mClosed) {
@@ -425,11 +439,7 @@ void windowMain::onDatabaseLoaded() {
         return;
     }
     emit storeLoaded();
-    for (const TreeRows::Row &row : TreeRows::rootRows(mDdb->Items())) {
-        const int index = mListCategories->addRow(row.text);
-        mListCategories->setRowTag(index, row.tag);
-        mListCategories->setRowExpandable(index, row.expandable);
-    }
+    mTree->showRoots(mDdb->Items());
     mPages->setCurrentIndex(pageHome);
     focusTreeUnlessFocusShows();
     emit treeShown();
@@ -498,6 +508,9 @@ void windowMain::stopEverything() {
     };
     silence(mProperties.panelAnimator);
     silence(mProperties.searchAnimator);
+    if (mPagePrinter) {
+        mPagePrinter->stop();
+    }
     if (mDdb) {
         disconnect(mDdb, nullptr, this, nullptr);
         mDdb->Close();
@@ -686,209 +699,17 @@ void windowMain::buttonPrint_Opening() {
 }
 
 void windowMain::showSettingsMenu(const QPoint &globalPosition) {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("settingsMenu"));
-    QAction *heading = menu.addAction(QStringLiteral("Color Mode"));
-    heading->setEnabled(false);
-    for (const QString &mode : {QStringLiteral("Auto"), QStringLiteral("Light"), QStringLiteral("Dark")}) {
-        QAction *item = menu.addAction(mode);
-        item->setData(QStringLiteral("colorMode"));
-        item->setCheckable(true);
-        item->setChecked(mode == mProperties.colorMode);
+    if (const std::optional<SettingsMenu::Choice> chosen =
+            SettingsMenu::exec(*this, globalPosition, mProperties.colorMode)) {
+        settingsMenuChosen(chosen->text, chosen->tag);
     }
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("About"));
-    menu.addAction(QStringLiteral("Check for Updates"));
-    menu.addSeparator();
-    menu.addAction(visitText);
-    QPointer<windowMain> alive(this);
-    QAction *chosen = menu.exec(globalPosition);
-    if (!alive || !chosen) {
-        return;
-    }
-    settingsMenuChosen(chosen->text(), chosen->data().toString());
 }
 
 void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
-    if (text == QLatin1String("About")) {
-        core::windowAbout about(this);
-        about.exec();
-    } else if (text == QLatin1String("Check for Updates")) {
-        if (core::App *app = core::App::instance()) {
-            app->checkForUpdates(false);
-        }
-    } else if (text == visitText) {
-        platform::Desktop::openUrl(makerSite);
-    } else if (tag == QLatin1String("colorMode")) {
-        settings().setColorMode(text);
+    if (const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag})) {
+        settings().setColorMode(*mode);
         updateColorMode();
     }
-}
-
-void windowMain::loadIcons() {
-    // Each rendering waits in a nested event loop, in which this window may be closed and deleted.
-    const QPointer<windowMain> alive(this);
-    const auto render = [&alive](QImage Properties::*icon, const char *name, const QColor &color) {
-        if (!alive || !(alive.data()->mProperties.*icon).isNull()) {
-            return;
-        }
-        const QImage picture = controls::MorvantaFontAwesome::Render(
-            controls::MorvantaFontAwesome::IconTypes::Solid, QString::fromLatin1(name),
-            platform::ColorGroup(color), 24, 24);
-        if (alive) {
-            alive.data()->mProperties.*icon = picture;
-        }
-    };
-    render(&Properties::iconFolderLight, "folder", QColor(0xFF, 0xFF, 0xFE));
-    render(&Properties::iconFolderDark, "folder", QColor(0x22, 0x22, 0x22));
-    render(&Properties::iconItemLight, "cube", QColor(0xFF, 0xFF, 0xFE));
-    render(&Properties::iconItemDark, "cube", QColor(0x22, 0x22, 0x22));
-}
-
-void windowMain::renderIconsNow() {
-    const QPointer<windowMain> alive(this);
-    loadIcons();
-    if (alive && !mClosed) {
-        mListCategories->viewport()->update();
-    }
-}
-
-// =============================================================================================
-// The category tree
-// =============================================================================================
-
-void windowMain::listCategories_RowExpanded(int row) {
-    // Only document rows have rows of their own; an expandable section row adds nothing.
-    for (const TreeRows::Row &child : TreeRows::childRows(mListCategories->rowTag(row))) {
-        const int index = mListCategories->addRow(child.text);
-        mListCategories->setRowTag(index, child.tag);
-        mListCategories->setRowExpandable(index, child.expandable);
-    }
-}
-
-int windowMain::findItemIndex(const DocumentationObjectPtr &item) const {
-    if (!item) {
-        return -1;
-    }
-    for (int row = 0; row <= mListCategories->lastRowIndex(); ++row) {
-        if (TreeRows::nodeOf(mListCategories->rowTag(row)) == item) {
-            return row;
-        }
-    }
-    return -1;
-}
-
-bool windowMain::isRowVisible(int row) const {
-    const QWidget *viewport = mListCategories->viewport();
-    const int x = viewport->width() / 2;
-    const int first = mListCategories->rowFromPoint(QPoint(x, 1));
-    int last = mListCategories->rowFromPoint(QPoint(x, viewport->height() - 1));
-    if (last == -1) {
-        last = mListCategories->lastRowIndex();
-    }
-    return first <= row && row <= last;
-}
-
-bool windowMain::listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row,
-                                                    QSize cell) {
-    if (row < 0 || row > list.lastRowIndex()) {
-        CategoryTreePainter::paintEmptyArea(g, cell);
-        return true;
-    }
-    CategoryTreePainter::RowLook look;
-    look.section = TreeRows::sectionOf(list.rowTag(row)) != nullptr;
-    look.selected = list.isRowSelected(row);
-    look.dark = darkAppearance();
-    look.depth = list.rowDepth(row);
-    CategoryTreePainter::paintBackground(g, cell, look);
-    return true;
-}
-
-bool windowMain::listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
-                                              QSize cell) {
-    if (row < 0 || row > list.lastRowIndex()) {
-        return false;
-    }
-    const bool iconMissing = mProperties.iconFolderLight.isNull() || mProperties.iconFolderDark.isNull() ||
-                             mProperties.iconItemLight.isNull() || mProperties.iconItemDark.isNull();
-    if (iconMissing && controls::MorvantaSVG::IsInitialized() && !mIconsPending) {
-        // Rendering waits on the renderer, which must not happen inside a paint: do it right after.
-        mIconsPending = true;
-        platform::callLater(0, this, [this] {
-            mIconsPending = false;
-            renderIconsNow();
-        });
-    }
-    CategoryTreePainter::RowLook look;
-    QImage icon;
-    const QVariant tag = list.rowTag(row);
-    look.selected = list.isRowSelected(row);
-    look.dark = darkAppearance();
-    look.depth = list.rowDepth(row);
-    if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
-        const bool folder = !node->Children.empty();
-        icon = folder ? (look.selected ? mProperties.iconFolderDark : mProperties.iconFolderLight)
-                      : (look.selected ? mProperties.iconItemDark : mProperties.iconItemLight);
-    } else {
-        look.section = true;
-    }
-    CategoryTreePainter::paintText(g, cell, x, y, list.cellText(row, 0), look, icon);
-    return true;
-}
-
-bool windowMain::listCategories_PaintDisclosureWidget(platform::RowList &list, QPainter &g, int row,
-                                                      const QRect &box) {
-    CategoryTreePainter::RowLook look;
-    look.section = TreeRows::sectionOf(list.rowTag(row)) != nullptr;
-    look.selected = list.isRowSelected(row);
-    look.dark = darkAppearance();
-    CategoryTreePainter::paintChevron(g, box, list.isRowExpanded(row), look);
-    return true;
-}
-
-bool windowMain::listCategories_KeyDown(int key) {
-    platform::RowList &list = *mListCategories;
-    const int sel = list.selectedRowIndex();
-    if (sel < 0) {
-        return false;
-    }
-    switch (key) {
-    case Qt::Key_Left:
-        if (list.rowExpandable(sel) && list.isRowExpanded(sel)) {
-            list.setRowExpanded(sel, false);
-        } else {
-            selectParent(sel);
-        }
-        return true;
-    case Qt::Key_Right:
-        if (list.rowExpandable(sel) && !list.isRowExpanded(sel)) {
-            return letTheTreeHandle(key);
-        }
-        return false;
-    case Qt::Key_Up:
-        return sel > 0 && letTheTreeHandle(key);
-    case Qt::Key_Down:
-        return sel < list.lastRowIndex() && letTheTreeHandle(key);
-    case Qt::Key_Space:
-        return list.rowExpandable(sel) && letTheTreeHandle(key);
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        const DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(sel));
-        if (node && !node->Content.isEmpty()) {
-            mViewer->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
-bool windowMain::letTheTreeHandle(int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    mListCategories->handleKey(press);
-    return true;
 }
 
 // =============================================================================================
@@ -986,112 +807,6 @@ QString windowMain::getBreadcrumb(const core::DocumentationObject *item) {
     return TreeRows::breadcrumb(item);
 }
 
-void windowMain::listCategories_SelectionChanged() {
-    if (ignoreSelection) {
-        return;
-    }
-    const int row = mListCategories->selectedRowIndex();
-    if (row < 0) {
-        carryOut(mNavigator.selectionEmptied());
-        return;
-    }
-    const QVariant tag = mListCategories->rowTag(row);
-    if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
-        carryOut(mNavigator.sectionChosen(*section));
-        return;
-    }
-    const DocumentationObjectPtr node = TreeRows::nodeOf(tag);
-    navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
-}
-
-void windowMain::selectParent(int row) {
-    const QVariant tag = mListCategories->rowTag(row);
-    DocumentationObjectPtr parent;
-    if (const DocumentationObjectPtr node = TreeRows::nodeOf(tag)) {
-        parent = node->ParentRef.lock();
-    } else if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
-        parent = section->parentRef.lock();
-    }
-    if (!parent) {
-        return;
-    }
-    int found = -1;
-    for (int i = row - 1; i >= 0; --i) {
-        if (TreeRows::nodeOf(mListCategories->rowTag(i)) == parent) {
-            found = i;
-            break;
-        }
-    }
-    mNavigator.parentChosen();
-    mListCategories->setSelectedRowIndex(found);
-}
-
-void windowMain::selectItem(const NavigationTarget &item) {
-    ignoreSelection = true;
-    const auto done = [this] { ignoreSelection = false; };
-    if (const auto *pagePtr = std::get_if<DocumentationObjectPtr>(&item); pagePtr && *pagePtr) {
-        const DocumentationObjectPtr &page = *pagePtr;
-        if (!page->ParentRef.lock()) {
-            done();
-            return;
-        }
-        std::vector<DocumentationObjectPtr> ancestors;
-        for (DocumentationObjectPtr parent = page->ParentRef.lock(); parent;
-             parent = parent->ParentRef.lock()) {
-            ancestors.insert(ancestors.begin(), parent);
-        }
-        for (const DocumentationObjectPtr &ancestor : ancestors) {
-            const int row = findItemIndex(ancestor);
-            if (row >= 0 && !mListCategories->isRowExpanded(row)) {
-                mListCategories->setRowExpanded(row, true);
-            }
-        }
-        const int row = findItemIndex(page);
-        if (row >= 0) {
-            mListCategories->setSelectedRowIndex(row);
-        }
-    }
-    const int selected = mListCategories->selectedRowIndex();
-    if (selected >= 0 && !isRowVisible(selected)) {
-        mListCategories->setScrollPosition(selected);
-    }
-    done();
-}
-
-void windowMain::selectItem(const QString &sectionId) {
-    ignoreSelection = true;
-    const int row = findItemIndex(mNavigator.lastSelected());
-    if (row < 0 || row > mListCategories->lastRowIndex()) {
-        ignoreSelection = false;
-        return;
-    }
-    if (!mListCategories->isRowExpanded(row)) {
-        mListCategories->setRowExpanded(row, true);
-    }
-    if (sectionId == PageAssembler::topAnchorId()) {
-        mListCategories->setSelectedRowIndex(row);
-    } else {
-        // The page's section rows come after its child pages and whatever of those is expanded.
-        const int pageDepth = mListCategories->rowDepth(row);
-        for (int i = row + 1;
-             i <= mListCategories->lastRowIndex() && mListCategories->rowDepth(i) > pageDepth; ++i) {
-            if (mListCategories->rowDepth(i) != pageDepth + 1) {
-                continue;
-            }
-            const SectionRowTagPtr section = TreeRows::sectionOf(mListCategories->rowTag(i));
-            if (section && section->id == sectionId) {
-                mListCategories->setSelectedRowIndex(i);
-                break;
-            }
-        }
-    }
-    const int selected = mListCategories->selectedRowIndex();
-    if (selected >= 0 && !isRowVisible(selected)) {
-        mListCategories->setScrollPosition(selected);
-    }
-    ignoreSelection = false;
-}
-
 // =============================================================================================
 // The page
 // =============================================================================================
@@ -1136,35 +851,6 @@ void windowMain::runPageScript(const QString &script) {
     if (mViewerPage && !mClosed) {
         mViewerPage->runJavaScript(script);
     }
-}
-
-void windowMain::printPage() {
-    if (mPrinter) {
-        return; // the engine prints one page at a time
-    }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted || mClosed) {
-        return;
-    }
-    // The engine prints asynchronously: the printer lives until it reports the end.
-    mPrinter = std::move(printer);
-    if (mPrinter->outputFormat() == QPrinter::PdfFormat && !mPrinter->outputFileName().isEmpty()) {
-        // Printed to a QPrinter the engine sends every page as one large picture; its own PDF
-        // keeps the text.
-        const QString pdfPath = mPrinter->outputFileName();
-        auto finished = std::make_shared<QMetaObject::Connection>();
-        *finished = connect(mViewerPage, &QWebEnginePage::pdfPrintingFinished, this,
-                            [this, pdfPath, finished](const QString &filePath, bool) {
-                                if (filePath == pdfPath) {
-                                    disconnect(*finished);
-                                    mPrinter.reset();
-                                }
-                            });
-        mViewerPage->printToPdf(pdfPath, mPrinter->pageLayout(), mPrinter->pageRanges());
-        return;
-    }
-    mViewer->print(mPrinter.get());
 }
 
 // =============================================================================================

@@ -3,7 +3,9 @@
 #include "animation/morvantaanimator.h"
 #include "browser/browsernavigator.h"
 #include "browser/browsersettings.h"
+#include "browser/categorytree.h"
 #include "browser/navigationtarget.h"
+#include "browser/pageprinter.h"
 #include "browser/rowlisthandlers.h"
 #include "core/docstore/documentationobject.h"
 
@@ -18,7 +20,6 @@
 #include <optional>
 
 class QLabel;
-class QPrinter;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
@@ -57,6 +58,11 @@ class ViewerPage;
 // header with breadcrumb and buttons, and the page panel with its loading, home, document and
 // search result pages. It loads its tree on the store's thread, deletes itself when closed and
 // keeps everything it started (loader, animations, timers, page file) from outliving it.
+//
+// It owns the controls, their layout, start-up, closing and bounds, and carries out what its
+// navigator answers. The tree's rows, painting, keys and selection are CategoryTree's, printing is
+// PagePrinter's, the settings menu SettingsMenu's and the search SearchController's; the window's
+// handlers of those names call them.
 //
 // Controls sit at the coordinates of the window's client area (the widget below the menu bar).
 class windowMain : public QMainWindow {
@@ -108,12 +114,10 @@ public:
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
     // What the window keeps of its own, by the names it has always had; read-only from outside.
-    struct Properties {
+    // The tree's four icons are among them (iconFolderDark, iconFolderLight, iconItemDark,
+    // iconItemLight): the tree renders and draws them, the window keeps them.
+    struct Properties : CategoryTree::Icons {
         QString colorMode;
-        QImage iconFolderDark;
-        QImage iconFolderLight;
-        QImage iconItemDark;
-        QImage iconItemLight;
         bool isMaximized = false;
         bool isMinimized = false;
         std::shared_ptr<animation::MorvantaAnimatorControl> panelAnimator;
@@ -146,12 +150,13 @@ public:
     void carryOut(const NavigationActions &actions);
     void onPanelSwitchKeyframe(const animation::MorvantaAnimator::KeyframePtr &keyframe);
     static QString getBreadcrumb(const core::DocumentationObject *item);
-    void selectItem(const NavigationTarget &item);
+    // The tree's selection brought to what is shown; the tree does it.
+    void selectItem(const NavigationTarget &item) { mTree->selectItem(item); }
     // A section of the shown page by its anchor id (or the page's top anchor).
-    void selectItem(const QString &sectionId);
-    void selectParent(int row);
-    int findItemIndex(const core::DocumentationObjectPtr &item) const;
-    bool isRowVisible(int row) const;
+    void selectItem(const QString &sectionId) { mTree->selectItem(sectionId); }
+    void selectParent(int row) { mTree->selectParent(row); }
+    int findItemIndex(const core::DocumentationObjectPtr &item) const { return mTree->findItemIndex(item); }
+    bool isRowVisible(int row) const { return mTree->isRowVisible(row); }
 
     // ---- page ----
     // Assembles the page around the node's content, loads it and shows the document page.
@@ -162,7 +167,8 @@ public:
     void viewer_DocumentComplete(const NavigationActions &actions);
     // Runs a script in the shown page without waiting for it.
     void runPageScript(const QString &script);
-    void printPage();
+    // The print button's press: the page shown, after the system's print dialog.
+    void printPage() { mPagePrinter->printPage(); }
 
     // ---- search ----
     SearchController *searchController() const { return mSearch; }
@@ -173,9 +179,7 @@ public:
 
     // ---- look, bounds ----
     void updateColorMode();
-    void loadIcons();
-    // Renders the missing icons and repaints the tree; safe if the window goes meanwhile.
-    void renderIconsNow();
+    void loadIcons() { mTree->loadIcons(); }
     void positionLabels();
     void updateBounds();
     void moveToNearestDisplay();
@@ -193,10 +197,10 @@ public:
     void Event_Resized();
     void Event_Restored();
 
-    // ---- tree handlers ----
-    void listCategories_RowExpanded(int row);
-    void listCategories_SelectionChanged();
-    bool listCategories_KeyDown(int key);
+    // ---- tree handlers: the list's events, handled by the tree ----
+    void listCategories_RowExpanded(int row) { mTree->rowExpanded(row); }
+    void listCategories_SelectionChanged() { carryOut(mTree->selectionChanged()); }
+    bool listCategories_KeyDown(int key) { return mTree->keyDown(key); }
 
 signals:
     // The store has its whole tree in memory; the tree is filled next.
@@ -216,6 +220,14 @@ protected:
 private:
     void Layout();
     void CreateControls();
+    // The groups of controls, in the order they are made.
+    void createHeader();
+    void createTree();
+    QList<QWidget *> createPages();
+    void createLoadingPage(QWidget *page);
+    void createDocumentPage(QWidget *page);
+    void createHomePage(QWidget *page);
+    void createResultsPage(QWidget *page);
     void Event_Opening();
     void Event_Closing();
     void Event_Paint(QPainter &g);
@@ -235,13 +247,15 @@ private:
     void stopEverything();
     BrowserSettings settings() const;
 
-    // Hands a key to the tree's own handling; answers true.
-    bool letTheTreeHandle(int key);
-    bool listCategories_PaintCellBackground(platform::RowList &list, QPainter &g, int row, QSize cell);
-    bool listCategories_PaintCellText(platform::RowList &list, QPainter &g, int row, int x, int y,
-                                      QSize cell);
-    bool listCategories_PaintDisclosureWidget(platform::RowList &list, QPainter &g, int row,
-                                              const QRect &box);
+    bool listCategories_PaintCellBackground(platform::RowList &, QPainter &g, int row, QSize cell) {
+        return mTree->paintCellBackground(g, row, cell);
+    }
+    bool listCategories_PaintCellText(platform::RowList &, QPainter &g, int row, int x, int y, QSize cell) {
+        return mTree->paintCellText(g, row, x, y, cell);
+    }
+    bool listCategories_PaintDisclosureWidget(platform::RowList &, QPainter &g, int row, const QRect &box) {
+        return mTree->paintDisclosureWidget(g, row, box);
+    }
 
     QWidget *mClient = nullptr;
     platform::EdgeLockLayout *mClientLocks = nullptr;
@@ -267,9 +281,9 @@ private:
     core::DocumentationDatabase *mDdb = nullptr;
     PageLoader *mPageLoader = nullptr;
     SearchController *mSearch = nullptr;
-    std::unique_ptr<QPrinter> mPrinter;
+    CategoryTree *mTree = nullptr;
+    PagePrinter *mPagePrinter = nullptr;
     bool mClosed = false;
-    bool mIconsPending = false;
     // The theme chosen since the page in the viewer was assembled; its load may still be running,
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;
