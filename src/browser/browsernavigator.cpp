@@ -56,17 +56,14 @@ NavigationActions BrowserNavigator::navigateTo(const NavigationTarget &requested
     if (isShown && !mState.fromSearch) {
         return {act(NavigationAction::Kind::ScrollToTop)};
     }
-    NavigationActions actions{act(NavigationAction::Kind::SelectInTree, target)};
     // A rebuild while typing stays where it is, also when the viewer has left the page.
     if (isShown || mState.fromSearch) {
-        // Rebuilt where it stands, without a switch.
-        const NavigationActions swapped = swapContent(target);
-        actions.insert(actions.end(), swapped.begin(), swapped.end());
-        return actions;
+        // Rebuilt where it stands, without a switch; swapping a page in selects it in the tree.
+        return swapContent(target);
     }
     mState.panelSwitches.push_back(target);
-    actions.push_back(act(NavigationAction::Kind::StartPanelSwitch, target));
-    return actions;
+    return {act(NavigationAction::Kind::SelectInTree, target),
+            act(NavigationAction::Kind::StartPanelSwitch, target)};
 }
 
 NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) {
@@ -101,9 +98,15 @@ NavigationActions BrowserNavigator::selectionEmptied() {
 }
 
 NavigationActions BrowserNavigator::resultChosen(const DocumentationObjectPtr &node) {
+    NavigationActions actions{act(NavigationAction::Kind::DeselectTree)};
+    if (!node) {
+        return actions;
+    }
     // Never the page shown already: a result is always built anew, with the present terms marked.
     mState.lastSelected.reset();
-    return navigateTo(targetOf(node));
+    const NavigationActions opened = navigateTo(NavigationTarget(node));
+    actions.insert(actions.end(), opened.begin(), opened.end());
+    return actions;
 }
 
 void BrowserNavigator::parentChosen() {

@@ -18,6 +18,7 @@ struct NavigationAction {
         ScrollToTop,      // the shown page back to its top anchor
         ScrollToSection,  // the shown page to `sectionId`
         SelectInTree,     // the tree's selection brought to `target` (no navigation follows)
+        DeselectTree,     // the tree's selection emptied (no navigation follows)
         StartPanelSwitch, // the animated switch whose keyframe carries `target`
         LoadPage,         // `page()` put into the viewer: its breadcrumb, the print button, the document page
         ShowHome,         // the home page under the breadcrumb of `page()` (null: "Home"), no print button
@@ -93,7 +94,8 @@ public:
     NavigationActions sectionChosen(const SectionRowTag &section);
     // The tree's selection emptied.
     NavigationActions selectionEmptied();
-    // A search result chosen: built anew even when its page is the one shown.
+    // A search result chosen (null: none): the tree's selection is emptied on the way, which is
+    // no choice of home, and the result is built anew even when its page is the one shown.
     NavigationActions resultChosen(const core::DocumentationObjectPtr &node);
     // The tree's selection is about to move to a row's parent, whose page is then loaded anew.
     void parentChosen();

@@ -140,17 +140,9 @@ void SearchController::listSearchResults_SelectionChanged() {
     if (mRefilling) {
         return;
     }
-    {
-        // Emptied on the way to the result, which is no choice of home.
-        const FlagScope quiet(mWindow.ignoreSelection, true);
-        mWindow.listCategories()->setSelectedRowIndex(-1);
-    }
     platform::RowList *list = mWindow.listSearchResults();
     const int row = list->selectedRowIndex();
-    if (row < 0) {
-        return;
-    }
-    mWindow.carryOut(mNavigator.resultChosen(TreeRows::nodeOf(list->rowTag(row))));
+    mWindow.carryOut(mNavigator.resultChosen(row >= 0 ? TreeRows::nodeOf(list->rowTag(row)) : nullptr));
 }
 
 // ---- typing ----

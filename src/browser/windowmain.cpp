@@ -911,6 +911,11 @@ void windowMain::carryOut(const NavigationActions &actions) {
         case NavigationAction::Kind::SelectInTree:
             selectItem(action.target);
             break;
+        case NavigationAction::Kind::DeselectTree:
+            ignoreSelection = true;
+            mListCategories->setSelectedRowIndex(-1);
+            ignoreSelection = false;
+            break;
         case NavigationAction::Kind::StartPanelSwitch:
             startPanelSwitch(action.target);
             break;

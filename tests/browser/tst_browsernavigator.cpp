@@ -172,6 +172,8 @@ QString actionText(const NavigationAction &action) {
         return QStringLiteral("ScrollToSection(%1)").arg(action.sectionId);
     case NavigationAction::Kind::SelectInTree:
         return QStringLiteral("SelectInTree(%1)").arg(targetText(action.target));
+    case NavigationAction::Kind::DeselectTree:
+        return QStringLiteral("DeselectTree");
     case NavigationAction::Kind::StartPanelSwitch:
         return QStringLiteral("StartPanelSwitch(%1)").arg(targetText(action.target));
     case NavigationAction::Kind::LoadPage:
@@ -188,8 +190,9 @@ QString actionText(const NavigationAction &action) {
 
 const QString notCounted = QStringLiteral("(the load does not count)");
 
-// An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>",
-// "parent", "enter first|later changed|unchanged", "settled", "keyframe <target>",
+// An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>"
+// ("result none": the list's selection gone), "parent", "enter first|later changed|unchanged",
+// "settled", "keyframe <target>",
 // "started <address>", "loaded <address>", "failed <address>", "at <address>" (the viewer's main
 // frame there).
 QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString &event) {
@@ -372,11 +375,10 @@ private slots:
         row("a result for the page after the viewer left it switches to the page",
             "shown=document last=Reference page=p1 left", "result Reference",
             "shown=document page=p1 left switches=Reference",
-            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+            {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
         row("a paused edit after the viewer left the page rebuilds the page where it stands",
             "shown=document last=Reference page=p1 left", "settled",
-            "shown=document last=Reference page=p1 left",
-            {"SelectInTree(Reference)", "SelectInTree(Reference)", "LoadPage(Reference)"});
+            "shown=document last=Reference page=p1 left", {"SelectInTree(Reference)", "LoadPage(Reference)"});
         row("the latest load's completion scrolls to the target and uses it up",
             "shown=document last=Reference scroll=properties loading=p2", "loaded p2",
             "shown=document last=Reference", {"ScrollToSection(properties)"});
@@ -398,14 +400,20 @@ private slots:
         // ---- the search ----
         row("a result is always built anew, also the page shown", "shown=document last=Reference",
             "result Reference", "shown=document switches=Reference",
-            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+            {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
         row("a result from the result page switches to its page", "shown=results last=Controls",
             "result Reference", "shown=results switches=Reference",
-            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+            {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("a result chosen with a search pending empties the tree on the way, in one switch",
+            "shown=results home=Guides toSearchPanel", "result Controls",
+            "shown=results home=Guides switches=Controls toSearchPanel",
+            {"DeselectTree", "SelectInTree(Controls)", "StartPanelSwitch(Controls)"});
+        row("the list's selection gone chooses no result but still empties the tree",
+            "shown=results last=Controls", "result none", "shown=results last=Controls", {"DeselectTree"});
         row("a paused edit rebuilds the shown document at once, without a switch",
             "shown=document last=Reference scroll=overview", "settled",
             "shown=document last=Reference scroll=overview",
-            {"SelectInTree(Reference)", "SelectInTree(Reference)", "LoadPage(Reference)"});
+            {"SelectInTree(Reference)", "LoadPage(Reference)"});
         row("a paused edit on the result page rebuilds nothing", "shown=results last=Reference", "settled",
             "shown=results last=Reference", {});
         row("a paused edit on the home page rebuilds nothing", "shown=home", "settled", "shown=home", {});
