@@ -35,6 +35,7 @@ bool BrowserNavigator::State::operator==(const State &other) const {
            toSearchPanel == other.toSearchPanel && searchSwitchesQueued == other.searchSwitchesQueued &&
            loadingPage == other.loadingPage && homeUnder == other.homeUnder &&
            pageAddress == other.pageAddress && viewerLeftPage == other.viewerLeftPage &&
+           firstSearchDone == other.firstSearchDone &&
            std::equal(panelSwitches.begin(), panelSwitches.end(), other.panelSwitches.begin(),
                       other.panelSwitches.end(), sameTarget);
 }
@@ -113,14 +114,30 @@ void BrowserNavigator::parentChosen() {
     mState.lastSelected.reset();
 }
 
-NavigationActions BrowserNavigator::enterPressed(bool firstSearch, bool textChanged) {
+NavigationActions BrowserNavigator::enterPressed(bool textChanged) {
     mState.toSearchPanel = false;
-    if (firstSearch || (mState.shownPage == pageSearchResults && !textChanged)) {
+    if (!mState.firstSearchDone) {
+        mState.firstSearchDone = true;
+        return {act(NavigationAction::Kind::MoveSearchBox)};
+    }
+    if (mState.shownPage == pageSearchResults && !textChanged) {
         return {};
     }
     mState.toSearchPanel = true;
     ++mState.searchSwitchesQueued;
     return navigateTo(int(pageSearchResults));
+}
+
+NavigationActions BrowserNavigator::searchBoxArrived() {
+    return search(mState.shownPage);
+}
+
+NavigationActions BrowserNavigator::search(int pageAfter) const {
+    NavigationActions actions{act(NavigationAction::Kind::RunSearch)};
+    if (pageAfter != pageSearchResults) {
+        actions.push_back(act(NavigationAction::Kind::TurnToResults));
+    }
+    return actions;
 }
 
 NavigationActions BrowserNavigator::searchTextSettled() {
@@ -145,11 +162,13 @@ NavigationActions BrowserNavigator::keyframeReached(const NavigationTarget &requ
 
 NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) {
     NavigationActions actions;
+    int pageAfter = pageHome;
     if (const auto *page = std::get_if<DocumentationObjectPtr>(&target)) {
         const DocumentationObjectPtr node = *page;
         actions.push_back(act(NavigationAction::Kind::SelectInTree, node));
         if (node->TableOfContents || !node->Content.isEmpty()) {
             actions.push_back(act(NavigationAction::Kind::LoadPage, node));
+            pageAfter = pageDocument;
             mState.toSearchPanel = false;
             mState.lastSelected = node;
         } else {
@@ -164,6 +183,7 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
             mState.toSearchPanel = true;
         }
         actions.push_back(act(NavigationAction::Kind::ShowResults, *index));
+        pageAfter = *index;
     } else {
         actions.push_back(act(NavigationAction::Kind::ShowHome));
         mState.scrollTarget.clear();
@@ -171,7 +191,8 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
         mState.homeUnder.reset();
     }
     if (mState.toSearchPanel) {
-        actions.push_back(act(NavigationAction::Kind::RunSearch));
+        const NavigationActions searched = search(pageAfter);
+        actions.insert(actions.end(), searched.begin(), searched.end());
     }
     return actions;
 }

@@ -100,9 +100,6 @@ void SearchController::executeSearch() {
             list->setRowTag(row, TreeRows::documentTag(hit.node));
         }
     }
-    if (mWindow.pages()->currentIndex() != windowMain::pageSearchResults) {
-        mWindow.pages()->setCurrentIndex(windowMain::pageSearchResults);
-    }
 }
 
 bool SearchController::listSearchResults_PaintCellBackground(platform::RowList &list, QPainter &g, int row,
@@ -150,7 +147,7 @@ void SearchController::listSearchResults_SelectionChanged() {
 void SearchController::HomeSearch1_TextChanged() {
     QTimer *render = mWindow.searchRenderTimer();
     render->stop();
-    if (mWindow.pages()->currentIndex() == windowMain::pageDocument) {
+    if (mNavigator.rebuildsAfterEdit()) {
         render->start();
     }
 }
@@ -167,12 +164,7 @@ void SearchController::HomeSearch1_EnterPressed() {
     if (box->SearchText().trimmed().isEmpty()) {
         return;
     }
-    const bool first = box->parentWidget() != mWindow.client();
-    const NavigationActions actions = mNavigator.enterPressed(first, box->isChanged);
-    if (first) {
-        firstSearch();
-    }
-    mWindow.carryOut(actions);
+    mWindow.carryOut(mNavigator.enterPressed(box->isChanged));
     box->isChanged = false;
 }
 
@@ -240,8 +232,9 @@ void SearchController::placeBoxAtOnce(int barTop) {
     box->setFocus(Qt::OtherFocusReason);
     pages->setGeometry(pages->x(), barTop + box->height(), pages->width(), pages->height() - box->height());
     pinPanel();
+    // Without a change of the text since the last Enter the box only takes its place.
     if (box->isChanged) {
-        executeSearch();
+        mWindow.carryOut(mNavigator.searchBoxArrived());
     }
 }
 
@@ -250,7 +243,7 @@ void SearchController::onSearchAnimComplete() {
     box->setFullWidth(true);
     lockBoxToTheRight();
     box->setFocus(Qt::OtherFocusReason);
-    executeSearch();
+    mWindow.carryOut(mNavigator.searchBoxArrived());
 }
 
 void SearchController::lockBoxToTheRight() {

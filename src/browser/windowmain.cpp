@@ -936,6 +936,14 @@ void windowMain::carryOut(const NavigationActions &actions) {
         case NavigationAction::Kind::RunSearch:
             executeSearch();
             break;
+        case NavigationAction::Kind::TurnToResults:
+            mPages->setCurrentIndex(pageSearchResults);
+            break;
+        case NavigationAction::Kind::MoveSearchBox:
+            if (mSearch) {
+                mSearch->firstSearch();
+            }
+            break;
         }
     }
 }

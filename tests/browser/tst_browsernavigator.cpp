@@ -88,7 +88,7 @@ QString targetText(const NavigationTarget &value) {
 
 // A state written as words, defaults left out, e.g.
 // "shown=document last=Reference scroll=properties loading=p2 switches=Reference,results toSearchPanel
-// queued=1 home=Guides page=p1 left".
+// queued=1 home=Guides page=p1 left searched".
 BrowserNavigator::State readState(const Tree &tree, const QString &text) {
     BrowserNavigator::State state;
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -118,6 +118,8 @@ BrowserNavigator::State readState(const Tree &tree, const QString &text) {
             state.pageAddress = address(value);
         } else if (key == QLatin1String("left")) {
             state.viewerLeftPage = true;
+        } else if (key == QLatin1String("searched")) {
+            state.firstSearchDone = true;
         } else {
             qFatal("unknown state word %s", qPrintable(word));
         }
@@ -161,6 +163,9 @@ QString stateText(const BrowserNavigator::State &state) {
     if (state.viewerLeftPage) {
         words << QStringLiteral("left");
     }
+    if (state.firstSearchDone) {
+        words << QStringLiteral("searched");
+    }
     return words.join(QLatin1Char(' '));
 }
 
@@ -184,6 +189,10 @@ QString actionText(const NavigationAction &action) {
         return QStringLiteral("ShowResults(%1)").arg(targetText(action.target));
     case NavigationAction::Kind::RunSearch:
         return QStringLiteral("RunSearch");
+    case NavigationAction::Kind::TurnToResults:
+        return QStringLiteral("TurnToResults");
+    case NavigationAction::Kind::MoveSearchBox:
+        return QStringLiteral("MoveSearchBox");
     }
     return QStringLiteral("?");
 }
@@ -191,8 +200,8 @@ QString actionText(const NavigationAction &action) {
 const QString notCounted = QStringLiteral("(the load does not count)");
 
 // An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>"
-// ("result none": the list's selection gone), "parent", "enter first|later changed|unchanged",
-// "settled", "keyframe <target>",
+// ("result none": the list's selection gone), "parent", "enter changed|unchanged", "arrived" (the
+// first search's box under the breadcrumb), "settled", "keyframe <target>",
 // "started <address>", "loaded <address>", "failed <address>", "at <address>" (the viewer's main
 // frame there).
 QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString &event) {
@@ -214,8 +223,9 @@ QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString 
     } else if (kind == QLatin1String("parent")) {
         navigator.parentChosen();
     } else if (kind == QLatin1String("enter")) {
-        actions = navigator.enterPressed(argument == QLatin1String("first"),
-                                         words.value(2) == QLatin1String("changed"));
+        actions = navigator.enterPressed(argument == QLatin1String("changed"));
+    } else if (kind == QLatin1String("arrived")) {
+        actions = navigator.searchBoxArrived();
     } else if (kind == QLatin1String("settled")) {
         actions = navigator.searchTextSettled();
     } else if (kind == QLatin1String("keyframe")) {
@@ -340,8 +350,9 @@ private slots:
         row("a page with content ends the pending search before it would run",
             "shown=results switches=Reference toSearchPanel", "keyframe Reference",
             "shown=results last=Reference", {"SelectInTree(Reference)", "LoadPage(Reference)"});
-        row("home leaves the pending search to run again", "shown=results switches=home toSearchPanel",
-            "keyframe home", "shown=results toSearchPanel", {"ShowHome(home)", "RunSearch"});
+        row("home leaves the pending search to run again, which turns back to the results",
+            "shown=results switches=home toSearchPanel", "keyframe home", "shown=results toSearchPanel",
+            {"ShowHome(home)", "RunSearch", "TurnToResults"});
         row("the first of two queued switches swaps in its own target",
             "shown=home switches=Controls,Reference", "keyframe Controls",
             "shown=home last=Controls switches=Reference", {"SelectInTree(Controls)", "LoadPage(Controls)"});
@@ -405,11 +416,15 @@ private slots:
             "result Reference", "shown=results switches=Reference",
             {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
         row("a result chosen with a search pending empties the tree on the way, in one switch",
-            "shown=results home=Guides toSearchPanel", "result Controls",
-            "shown=results home=Guides switches=Controls toSearchPanel",
+            "shown=results home=Guides toSearchPanel searched", "result Controls",
+            "shown=results home=Guides switches=Controls toSearchPanel searched",
             {"DeselectTree", "SelectInTree(Controls)", "StartPanelSwitch(Controls)"});
         row("the list's selection gone chooses no result but still empties the tree",
             "shown=results last=Controls", "result none", "shown=results last=Controls", {"DeselectTree"});
+        row("a folder chosen as a result with a search pending searches again and turns back",
+            "shown=results switches=Guides toSearchPanel searched", "keyframe Guides",
+            "shown=results home=Guides toSearchPanel searched",
+            {"SelectInTree(Guides)", "ShowHome(Guides)", "RunSearch", "TurnToResults"});
         row("a paused edit rebuilds the shown document at once, without a switch",
             "shown=document last=Reference scroll=overview", "settled",
             "shown=document last=Reference scroll=overview",
@@ -419,23 +434,31 @@ private slots:
         row("a paused edit on the home page rebuilds nothing", "shown=home", "settled", "shown=home", {});
         row("a paused edit while no page counts as shown rebuilds nothing", "shown=document", "settled",
             "shown=document", {});
-        row("the first Enter moves the box and searches by itself", "shown=home toSearchPanel",
-            "enter first changed", "shown=home", {});
+        row("the first Enter moves the box, which searches when it arrives", "shown=home toSearchPanel",
+            "enter changed", "shown=home searched", {"MoveSearchBox"});
+        row("the first Enter moves the box also with the text unchanged", "shown=document last=Reference",
+            "enter unchanged", "shown=document last=Reference searched", {"MoveSearchBox"});
+        row("the box of the first search arrives: the search runs and shows the results",
+            "shown=home searched", "arrived", "shown=home searched", {"RunSearch", "TurnToResults"});
+        row("the box arrives after Enter again has shown the results: the search runs once more",
+            "shown=results toSearchPanel searched", "arrived", "shown=results toSearchPanel searched",
+            {"RunSearch"});
         row("Enter on a page switches to the results and searches at the keyframe",
-            "shown=document last=Reference", "enter later unchanged",
-            "shown=document last=Reference switches=results toSearchPanel queued=1",
+            "shown=document last=Reference searched", "enter unchanged",
+            "shown=document last=Reference switches=results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
-        row("Enter from home switches to the results even with the text unchanged", "shown=home",
-            "enter later unchanged", "shown=home switches=results toSearchPanel queued=1",
+        row("Enter from home switches to the results even with the text unchanged", "shown=home searched",
+            "enter unchanged", "shown=home switches=results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
-        row("Enter with a changed text on the results searches again through a switch", "shown=results",
-            "enter later changed", "shown=results switches=results toSearchPanel queued=1",
+        row("Enter with a changed text on the results searches again through a switch",
+            "shown=results searched", "enter changed",
+            "shown=results switches=results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
-        row("Enter with an unchanged text on the results does nothing", "shown=results toSearchPanel",
-            "enter later unchanged", "shown=results", {});
+        row("Enter with an unchanged text on the results does nothing",
+            "shown=results toSearchPanel searched", "enter unchanged", "shown=results searched", {});
         row("Enter while a chosen result still opens queues the results behind it",
-            "shown=results switches=Reference", "enter later changed",
-            "shown=results switches=Reference,results toSearchPanel queued=1",
+            "shown=results switches=Reference searched", "enter changed",
+            "shown=results switches=Reference,results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
         row("a page shown before the queued result switch does not cancel its search",
             "shown=results switches=Reference,results toSearchPanel queued=1", "keyframe Reference",
@@ -465,10 +488,26 @@ private slots:
         QCOMPARE(navigator.state().shownPage, int(BrowserNavigator::pageSearchResults));
     }
 
+    // The edit's rebuild is scheduled by the page shown when the text changes.
+    void anEditRebuildsOnlyTheDocumentPage_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("rebuilds");
+        QTest::newRow("loading") << "shown=loading" << false;
+        QTest::newRow("home") << "shown=home searched" << false;
+        QTest::newRow("a document") << "shown=document last=Reference searched" << true;
+        QTest::newRow("the results") << "shown=results last=Reference searched" << false;
+    }
+    void anEditRebuildsOnlyTheDocumentPage() {
+        QFETCH(QString, given);
+        QFETCH(bool, rebuilds);
+        const BrowserNavigator navigator(readState(tree, given));
+        QCOMPARE(navigator.rebuildsAfterEdit(), rebuilds);
+    }
+
     void aClosedWindowKeepsNothing() {
         BrowserNavigator navigator(readState(tree, "shown=document last=Reference scroll=x loading=p1 "
                                                    "switches=home toSearchPanel queued=2 home=Guides "
-                                                   "page=p1 left"));
+                                                   "page=p1 left searched"));
         navigator.reset();
         QCOMPARE(stateText(navigator.state()), QStringLiteral("shown=loading"));
     }
