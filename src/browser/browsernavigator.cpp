@@ -35,6 +35,7 @@ bool BrowserNavigator::State::operator==(const State &other) const {
            toSearchPanel == other.toSearchPanel && searchSwitchesQueued == other.searchSwitchesQueued &&
            loadingPage == other.loadingPage && homeUnder == other.homeUnder &&
            pageAddress == other.pageAddress && viewerLeftPage == other.viewerLeftPage &&
+           firstSearchDone == other.firstSearchDone &&
            std::equal(panelSwitches.begin(), panelSwitches.end(), other.panelSwitches.begin(),
                       other.panelSwitches.end(), sameTarget);
 }
@@ -56,17 +57,14 @@ NavigationActions BrowserNavigator::navigateTo(const NavigationTarget &requested
     if (isShown && !mState.fromSearch) {
         return {act(NavigationAction::Kind::ScrollToTop)};
     }
-    NavigationActions actions{act(NavigationAction::Kind::SelectInTree, target)};
     // A rebuild while typing stays where it is, also when the viewer has left the page.
     if (isShown || mState.fromSearch) {
-        // Rebuilt where it stands, without a switch.
-        const NavigationActions swapped = swapContent(target);
-        actions.insert(actions.end(), swapped.begin(), swapped.end());
-        return actions;
+        // Rebuilt where it stands, without a switch; swapping a page in selects it in the tree.
+        return swapContent(target);
     }
     mState.panelSwitches.push_back(target);
-    actions.push_back(act(NavigationAction::Kind::StartPanelSwitch, target));
-    return actions;
+    return {act(NavigationAction::Kind::SelectInTree, target),
+            act(NavigationAction::Kind::StartPanelSwitch, target)};
 }
 
 NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) {
@@ -101,23 +99,45 @@ NavigationActions BrowserNavigator::selectionEmptied() {
 }
 
 NavigationActions BrowserNavigator::resultChosen(const DocumentationObjectPtr &node) {
+    NavigationActions actions{act(NavigationAction::Kind::DeselectTree)};
+    if (!node) {
+        return actions;
+    }
     // Never the page shown already: a result is always built anew, with the present terms marked.
     mState.lastSelected.reset();
-    return navigateTo(targetOf(node));
+    const NavigationActions opened = navigateTo(NavigationTarget(node));
+    actions.insert(actions.end(), opened.begin(), opened.end());
+    return actions;
 }
 
 void BrowserNavigator::parentChosen() {
     mState.lastSelected.reset();
 }
 
-NavigationActions BrowserNavigator::enterPressed(bool firstSearch, bool textChanged) {
+NavigationActions BrowserNavigator::enterPressed(bool textChanged) {
     mState.toSearchPanel = false;
-    if (firstSearch || (mState.shownPage == pageSearchResults && !textChanged)) {
+    if (!mState.firstSearchDone) {
+        mState.firstSearchDone = true;
+        return {act(NavigationAction::Kind::MoveSearchBox)};
+    }
+    if (mState.shownPage == pageSearchResults && !textChanged) {
         return {};
     }
     mState.toSearchPanel = true;
     ++mState.searchSwitchesQueued;
     return navigateTo(int(pageSearchResults));
+}
+
+NavigationActions BrowserNavigator::searchBoxArrived() {
+    return search(mState.shownPage);
+}
+
+NavigationActions BrowserNavigator::search(int pageAfter) const {
+    NavigationActions actions{act(NavigationAction::Kind::RunSearch)};
+    if (pageAfter != pageSearchResults) {
+        actions.push_back(act(NavigationAction::Kind::TurnToResults));
+    }
+    return actions;
 }
 
 NavigationActions BrowserNavigator::searchTextSettled() {
@@ -142,11 +162,13 @@ NavigationActions BrowserNavigator::keyframeReached(const NavigationTarget &requ
 
 NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) {
     NavigationActions actions;
+    int pageAfter = pageHome;
     if (const auto *page = std::get_if<DocumentationObjectPtr>(&target)) {
         const DocumentationObjectPtr node = *page;
         actions.push_back(act(NavigationAction::Kind::SelectInTree, node));
         if (node->TableOfContents || !node->Content.isEmpty()) {
             actions.push_back(act(NavigationAction::Kind::LoadPage, node));
+            pageAfter = pageDocument;
             mState.toSearchPanel = false;
             mState.lastSelected = node;
         } else {
@@ -161,6 +183,7 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
             mState.toSearchPanel = true;
         }
         actions.push_back(act(NavigationAction::Kind::ShowResults, *index));
+        pageAfter = *index;
     } else {
         actions.push_back(act(NavigationAction::Kind::ShowHome));
         mState.scrollTarget.clear();
@@ -168,7 +191,8 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
         mState.homeUnder.reset();
     }
     if (mState.toSearchPanel) {
-        actions.push_back(act(NavigationAction::Kind::RunSearch));
+        const NavigationActions searched = search(pageAfter);
+        actions.insert(actions.end(), searched.begin(), searched.end());
     }
     return actions;
 }

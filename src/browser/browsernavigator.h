@@ -18,11 +18,14 @@ struct NavigationAction {
         ScrollToTop,      // the shown page back to its top anchor
         ScrollToSection,  // the shown page to `sectionId`
         SelectInTree,     // the tree's selection brought to `target` (no navigation follows)
+        DeselectTree,     // the tree's selection emptied (no navigation follows)
         StartPanelSwitch, // the animated switch whose keyframe carries `target`
         LoadPage,         // `page()` put into the viewer: its breadcrumb, the print button, the document page
         ShowHome,         // the home page under the breadcrumb of `page()` (null: "Home"), no print button
         ShowResults,      // the panel page `target` (an index) under the search breadcrumb, no print button
         RunSearch,        // the search runs and fills the results
+        TurnToResults,    // the panel to the result page; breadcrumb and print button stay as they are
+        MoveSearchBox,    // the first search: the box leaves the home page for its bar under the breadcrumb
     };
     Kind kind;
     NavigationTarget target;
@@ -37,9 +40,10 @@ using NavigationActions = std::vector<NavigationAction>;
 
 // The decisions of a browser window's navigation over what it shows, without any widget: which
 // choice scrolls the shown page, loads a page at once, switches the panel or opens the results,
-// what a switch's keyframe swaps in, and when a scroll target is used up. Its events answer with
-// the actions for the window to carry out; the window reports back what it did that matters
-// here (the page the panel shows, the address a load started).
+// what a switch's keyframe swaps in, when a scroll target is used up, and where Enter and the
+// first search's box lead. Its events answer with the actions for the window to carry out; the
+// window reports back what it did that matters here (the page the panel shows, the address a load
+// started).
 class BrowserNavigator {
 public:
     enum Page { pageLoading = 0, pageHome = 1, pageDocument = 2, pageSearchResults = 3 };
@@ -59,6 +63,8 @@ public:
         bool viewerLeftPage = false;
         // The section id to scroll to when the latest load completes.
         QString scrollTarget;
+        // The first Enter with a text has taken the search box off the home page, for good.
+        bool firstSearchDone = false;
         // True only while a paused edit of the search text rebuilds the shown page.
         bool fromSearch = false;
         // A search is to run at the next keyframe.
@@ -93,13 +99,20 @@ public:
     NavigationActions sectionChosen(const SectionRowTag &section);
     // The tree's selection emptied.
     NavigationActions selectionEmptied();
-    // A search result chosen: built anew even when its page is the one shown.
+    // A search result chosen (null: none): the tree's selection is emptied on the way, which is
+    // no choice of home, and the result is built anew even when its page is the one shown.
     NavigationActions resultChosen(const core::DocumentationObjectPtr &node);
     // The tree's selection is about to move to a row's parent, whose page is then loaded anew.
     void parentChosen();
-    // Enter with a text that is not blank: the first search moves the box and searches by itself;
-    // a later one switches to the results unless they are shown for an unchanged text.
-    NavigationActions enterPressed(bool firstSearch, bool textChanged);
+    // Enter with a text that is not blank (`textChanged`: the box's text changed since the last
+    // Enter): the first moves the box, which searches when it has arrived; a later one switches to
+    // the results unless they are shown for an unchanged text.
+    NavigationActions enterPressed(bool textChanged);
+    // The box of the first search has arrived under the breadcrumb: the search runs and shows the
+    // results, without a navigation.
+    NavigationActions searchBoxArrived();
+    // An edit of the search text is to rebuild the shown page once the text rests.
+    bool rebuildsAfterEdit() const { return mState.shownPage == pageDocument; }
     // The search text has rested after an edit: the shown document is rebuilt with its marks.
     NavigationActions searchTextSettled();
     // The keyframe of a switch has come: its content is swapped in.
@@ -124,6 +137,8 @@ private:
     // The page of a section row: loaded at once, without a switch, unless it is the one shown.
     NavigationActions selectParent(const core::DocumentationObjectPtr &page);
     NavigationActions swapContent(const NavigationTarget &target);
+    // The search, and the result page unless the panel is to show it already.
+    NavigationActions search(int pageAfter) const;
 
     State mState;
 };

@@ -100,9 +100,6 @@ void SearchController::executeSearch() {
             list->setRowTag(row, TreeRows::documentTag(hit.node));
         }
     }
-    if (mWindow.pages()->currentIndex() != windowMain::pageSearchResults) {
-        mWindow.pages()->setCurrentIndex(windowMain::pageSearchResults);
-    }
 }
 
 bool SearchController::listSearchResults_PaintCellBackground(platform::RowList &list, QPainter &g, int row,
@@ -140,17 +137,9 @@ void SearchController::listSearchResults_SelectionChanged() {
     if (mRefilling) {
         return;
     }
-    {
-        // Emptied on the way to the result, which is no choice of home.
-        const FlagScope quiet(mWindow.ignoreSelection, true);
-        mWindow.listCategories()->setSelectedRowIndex(-1);
-    }
     platform::RowList *list = mWindow.listSearchResults();
     const int row = list->selectedRowIndex();
-    if (row < 0) {
-        return;
-    }
-    mWindow.carryOut(mNavigator.resultChosen(TreeRows::nodeOf(list->rowTag(row))));
+    mWindow.carryOut(mNavigator.resultChosen(row >= 0 ? TreeRows::nodeOf(list->rowTag(row)) : nullptr));
 }
 
 // ---- typing ----
@@ -158,7 +147,7 @@ void SearchController::listSearchResults_SelectionChanged() {
 void SearchController::HomeSearch1_TextChanged() {
     QTimer *render = mWindow.searchRenderTimer();
     render->stop();
-    if (mWindow.pages()->currentIndex() == windowMain::pageDocument) {
+    if (mNavigator.rebuildsAfterEdit()) {
         render->start();
     }
 }
@@ -175,12 +164,7 @@ void SearchController::HomeSearch1_EnterPressed() {
     if (box->SearchText().trimmed().isEmpty()) {
         return;
     }
-    const bool first = box->parentWidget() != mWindow.client();
-    const NavigationActions actions = mNavigator.enterPressed(first, box->isChanged);
-    if (first) {
-        firstSearch();
-    }
-    mWindow.carryOut(actions);
+    mWindow.carryOut(mNavigator.enterPressed(box->isChanged));
     box->isChanged = false;
 }
 
@@ -248,8 +232,9 @@ void SearchController::placeBoxAtOnce(int barTop) {
     box->setFocus(Qt::OtherFocusReason);
     pages->setGeometry(pages->x(), barTop + box->height(), pages->width(), pages->height() - box->height());
     pinPanel();
+    // Without a change of the text since the last Enter the box only takes its place.
     if (box->isChanged) {
-        executeSearch();
+        mWindow.carryOut(mNavigator.searchBoxArrived());
     }
 }
 
@@ -258,7 +243,7 @@ void SearchController::onSearchAnimComplete() {
     box->setFullWidth(true);
     lockBoxToTheRight();
     box->setFocus(Qt::OtherFocusReason);
-    executeSearch();
+    mWindow.carryOut(mNavigator.searchBoxArrived());
 }
 
 void SearchController::lockBoxToTheRight() {

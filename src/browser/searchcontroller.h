@@ -20,7 +20,9 @@ class windowMain;
 // The search of one browser window: the ranked search over its loaded tree and the result list
 // it fills, the list's painting and choosing a result, the re-render of the shown page while the
 // user types, and Enter in the search box with the first search's move of the box under the
-// breadcrumb. A child of its window, whose search handlers call into it.
+// breadcrumb. A child of its window, whose search handlers call into it. The window's navigator
+// decides where each of these leads and the window carries its answers out; nothing here reads a
+// control to decide.
 class SearchController : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +33,10 @@ public:
     SearchController(windowMain &window, BrowserNavigator &navigator);
     ~SearchController() override;
 
+    // Fills the result list; showing it is the navigator's answer.
     void executeSearch();
+    // Moves the box off the home page to its bar under the breadcrumb; the search runs on arrival.
+    void firstSearch();
     void HomeSearch1_EnterPressed();
     void HomeSearch1_TextChanged();
     void onSearchTextChanged();
@@ -49,7 +54,6 @@ protected:
 
 private:
     void prepareIndex();
-    void firstSearch();
     void placeBoxAtOnce(int barTop);
     // Keeps the box's right edge at its distance from the window's from now on.
     void lockBoxToTheRight();

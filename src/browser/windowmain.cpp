@@ -732,6 +732,11 @@ void windowMain::carryOut(const NavigationActions &actions) {
         case NavigationAction::Kind::SelectInTree:
             selectItem(action.target);
             break;
+        case NavigationAction::Kind::DeselectTree:
+            ignoreSelection = true;
+            mListCategories->setSelectedRowIndex(-1);
+            ignoreSelection = false;
+            break;
         case NavigationAction::Kind::StartPanelSwitch:
             startPanelSwitch(action.target);
             break;
@@ -751,6 +756,14 @@ void windowMain::carryOut(const NavigationActions &actions) {
             break;
         case NavigationAction::Kind::RunSearch:
             executeSearch();
+            break;
+        case NavigationAction::Kind::TurnToResults:
+            mPages->setCurrentIndex(pageSearchResults);
+            break;
+        case NavigationAction::Kind::MoveSearchBox:
+            if (mSearch) {
+                mSearch->firstSearch();
+            }
             break;
         }
     }

@@ -88,7 +88,7 @@ QString targetText(const NavigationTarget &value) {
 
 // A state written as words, defaults left out, e.g.
 // "shown=document last=Reference scroll=properties loading=p2 switches=Reference,results toSearchPanel
-// queued=1 home=Guides page=p1 left".
+// queued=1 home=Guides page=p1 left searched".
 BrowserNavigator::State readState(const Tree &tree, const QString &text) {
     BrowserNavigator::State state;
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -118,6 +118,8 @@ BrowserNavigator::State readState(const Tree &tree, const QString &text) {
             state.pageAddress = address(value);
         } else if (key == QLatin1String("left")) {
             state.viewerLeftPage = true;
+        } else if (key == QLatin1String("searched")) {
+            state.firstSearchDone = true;
         } else {
             qFatal("unknown state word %s", qPrintable(word));
         }
@@ -161,6 +163,9 @@ QString stateText(const BrowserNavigator::State &state) {
     if (state.viewerLeftPage) {
         words << QStringLiteral("left");
     }
+    if (state.firstSearchDone) {
+        words << QStringLiteral("searched");
+    }
     return words.join(QLatin1Char(' '));
 }
 
@@ -172,6 +177,8 @@ QString actionText(const NavigationAction &action) {
         return QStringLiteral("ScrollToSection(%1)").arg(action.sectionId);
     case NavigationAction::Kind::SelectInTree:
         return QStringLiteral("SelectInTree(%1)").arg(targetText(action.target));
+    case NavigationAction::Kind::DeselectTree:
+        return QStringLiteral("DeselectTree");
     case NavigationAction::Kind::StartPanelSwitch:
         return QStringLiteral("StartPanelSwitch(%1)").arg(targetText(action.target));
     case NavigationAction::Kind::LoadPage:
@@ -182,14 +189,19 @@ QString actionText(const NavigationAction &action) {
         return QStringLiteral("ShowResults(%1)").arg(targetText(action.target));
     case NavigationAction::Kind::RunSearch:
         return QStringLiteral("RunSearch");
+    case NavigationAction::Kind::TurnToResults:
+        return QStringLiteral("TurnToResults");
+    case NavigationAction::Kind::MoveSearchBox:
+        return QStringLiteral("MoveSearchBox");
     }
     return QStringLiteral("?");
 }
 
 const QString notCounted = QStringLiteral("(the load does not count)");
 
-// An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>",
-// "parent", "enter first|later changed|unchanged", "settled", "keyframe <target>",
+// An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>"
+// ("result none": the list's selection gone), "parent", "enter changed|unchanged", "arrived" (the
+// first search's box under the breadcrumb), "settled", "keyframe <target>",
 // "started <address>", "loaded <address>", "failed <address>", "at <address>" (the viewer's main
 // frame there).
 QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString &event) {
@@ -211,8 +223,9 @@ QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString 
     } else if (kind == QLatin1String("parent")) {
         navigator.parentChosen();
     } else if (kind == QLatin1String("enter")) {
-        actions = navigator.enterPressed(argument == QLatin1String("first"),
-                                         words.value(2) == QLatin1String("changed"));
+        actions = navigator.enterPressed(argument == QLatin1String("changed"));
+    } else if (kind == QLatin1String("arrived")) {
+        actions = navigator.searchBoxArrived();
     } else if (kind == QLatin1String("settled")) {
         actions = navigator.searchTextSettled();
     } else if (kind == QLatin1String("keyframe")) {
@@ -337,8 +350,9 @@ private slots:
         row("a page with content ends the pending search before it would run",
             "shown=results switches=Reference toSearchPanel", "keyframe Reference",
             "shown=results last=Reference", {"SelectInTree(Reference)", "LoadPage(Reference)"});
-        row("home leaves the pending search to run again", "shown=results switches=home toSearchPanel",
-            "keyframe home", "shown=results toSearchPanel", {"ShowHome(home)", "RunSearch"});
+        row("home leaves the pending search to run again, which turns back to the results",
+            "shown=results switches=home toSearchPanel", "keyframe home", "shown=results toSearchPanel",
+            {"ShowHome(home)", "RunSearch", "TurnToResults"});
         row("the first of two queued switches swaps in its own target",
             "shown=home switches=Controls,Reference", "keyframe Controls",
             "shown=home last=Controls switches=Reference", {"SelectInTree(Controls)", "LoadPage(Controls)"});
@@ -372,11 +386,10 @@ private slots:
         row("a result for the page after the viewer left it switches to the page",
             "shown=document last=Reference page=p1 left", "result Reference",
             "shown=document page=p1 left switches=Reference",
-            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+            {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
         row("a paused edit after the viewer left the page rebuilds the page where it stands",
             "shown=document last=Reference page=p1 left", "settled",
-            "shown=document last=Reference page=p1 left",
-            {"SelectInTree(Reference)", "SelectInTree(Reference)", "LoadPage(Reference)"});
+            "shown=document last=Reference page=p1 left", {"SelectInTree(Reference)", "LoadPage(Reference)"});
         row("the latest load's completion scrolls to the target and uses it up",
             "shown=document last=Reference scroll=properties loading=p2", "loaded p2",
             "shown=document last=Reference", {"ScrollToSection(properties)"});
@@ -398,36 +411,54 @@ private slots:
         // ---- the search ----
         row("a result is always built anew, also the page shown", "shown=document last=Reference",
             "result Reference", "shown=document switches=Reference",
-            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+            {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
         row("a result from the result page switches to its page", "shown=results last=Controls",
             "result Reference", "shown=results switches=Reference",
-            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+            {"DeselectTree", "SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("a result chosen with a search pending empties the tree on the way, in one switch",
+            "shown=results home=Guides toSearchPanel searched", "result Controls",
+            "shown=results home=Guides switches=Controls toSearchPanel searched",
+            {"DeselectTree", "SelectInTree(Controls)", "StartPanelSwitch(Controls)"});
+        row("the list's selection gone chooses no result but still empties the tree",
+            "shown=results last=Controls", "result none", "shown=results last=Controls", {"DeselectTree"});
+        row("a folder chosen as a result with a search pending searches again and turns back",
+            "shown=results switches=Guides toSearchPanel searched", "keyframe Guides",
+            "shown=results home=Guides toSearchPanel searched",
+            {"SelectInTree(Guides)", "ShowHome(Guides)", "RunSearch", "TurnToResults"});
         row("a paused edit rebuilds the shown document at once, without a switch",
             "shown=document last=Reference scroll=overview", "settled",
             "shown=document last=Reference scroll=overview",
-            {"SelectInTree(Reference)", "SelectInTree(Reference)", "LoadPage(Reference)"});
+            {"SelectInTree(Reference)", "LoadPage(Reference)"});
         row("a paused edit on the result page rebuilds nothing", "shown=results last=Reference", "settled",
             "shown=results last=Reference", {});
         row("a paused edit on the home page rebuilds nothing", "shown=home", "settled", "shown=home", {});
         row("a paused edit while no page counts as shown rebuilds nothing", "shown=document", "settled",
             "shown=document", {});
-        row("the first Enter moves the box and searches by itself", "shown=home toSearchPanel",
-            "enter first changed", "shown=home", {});
+        row("the first Enter moves the box, which searches when it arrives", "shown=home toSearchPanel",
+            "enter changed", "shown=home searched", {"MoveSearchBox"});
+        row("the first Enter moves the box also with the text unchanged", "shown=document last=Reference",
+            "enter unchanged", "shown=document last=Reference searched", {"MoveSearchBox"});
+        row("the box of the first search arrives: the search runs and shows the results",
+            "shown=home searched", "arrived", "shown=home searched", {"RunSearch", "TurnToResults"});
+        row("the box arrives after Enter again has shown the results: the search runs once more",
+            "shown=results toSearchPanel searched", "arrived", "shown=results toSearchPanel searched",
+            {"RunSearch"});
         row("Enter on a page switches to the results and searches at the keyframe",
-            "shown=document last=Reference", "enter later unchanged",
-            "shown=document last=Reference switches=results toSearchPanel queued=1",
+            "shown=document last=Reference searched", "enter unchanged",
+            "shown=document last=Reference switches=results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
-        row("Enter from home switches to the results even with the text unchanged", "shown=home",
-            "enter later unchanged", "shown=home switches=results toSearchPanel queued=1",
+        row("Enter from home switches to the results even with the text unchanged", "shown=home searched",
+            "enter unchanged", "shown=home switches=results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
-        row("Enter with a changed text on the results searches again through a switch", "shown=results",
-            "enter later changed", "shown=results switches=results toSearchPanel queued=1",
+        row("Enter with a changed text on the results searches again through a switch",
+            "shown=results searched", "enter changed",
+            "shown=results switches=results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
-        row("Enter with an unchanged text on the results does nothing", "shown=results toSearchPanel",
-            "enter later unchanged", "shown=results", {});
+        row("Enter with an unchanged text on the results does nothing",
+            "shown=results toSearchPanel searched", "enter unchanged", "shown=results searched", {});
         row("Enter while a chosen result still opens queues the results behind it",
-            "shown=results switches=Reference", "enter later changed",
-            "shown=results switches=Reference,results toSearchPanel queued=1",
+            "shown=results switches=Reference searched", "enter changed",
+            "shown=results switches=Reference,results toSearchPanel queued=1 searched",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
         row("a page shown before the queued result switch does not cancel its search",
             "shown=results switches=Reference,results toSearchPanel queued=1", "keyframe Reference",
@@ -457,10 +488,26 @@ private slots:
         QCOMPARE(navigator.state().shownPage, int(BrowserNavigator::pageSearchResults));
     }
 
+    // The edit's rebuild is scheduled by the page shown when the text changes.
+    void anEditRebuildsOnlyTheDocumentPage_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("rebuilds");
+        QTest::newRow("loading") << "shown=loading" << false;
+        QTest::newRow("home") << "shown=home searched" << false;
+        QTest::newRow("a document") << "shown=document last=Reference searched" << true;
+        QTest::newRow("the results") << "shown=results last=Reference searched" << false;
+    }
+    void anEditRebuildsOnlyTheDocumentPage() {
+        QFETCH(QString, given);
+        QFETCH(bool, rebuilds);
+        const BrowserNavigator navigator(readState(tree, given));
+        QCOMPARE(navigator.rebuildsAfterEdit(), rebuilds);
+    }
+
     void aClosedWindowKeepsNothing() {
         BrowserNavigator navigator(readState(tree, "shown=document last=Reference scroll=x loading=p1 "
                                                    "switches=home toSearchPanel queued=2 home=Guides "
-                                                   "page=p1 left"));
+                                                   "page=p1 left searched"));
         navigator.reset();
         QCOMPARE(stateText(navigator.state()), QStringLiteral("shown=loading"));
     }

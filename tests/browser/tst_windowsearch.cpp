@@ -297,14 +297,19 @@ private slots:
         QCOMPARE(window->navigator().lastSelected(), buttons);
     }
 
-    // Opening a result empties the tree's selection on the way, which is no choice of home.
+    // Opening a result empties the tree's selection on the way, which is no choice of home: the
+    // panel switches once, to the page, and no search runs again.
     void aResultOpensWithoutADetourThroughHome_data() {
         QTest::addColumn<QString>("selected"); // the tree's row chosen before the search
-        QTest::newRow("a folder") << "Guides";
-        QTest::newRow("a page") << "Reference";
+        QTest::addColumn<bool>("later");       // the results come from a later search's switch
+        QTest::newRow("a folder, the first search") << "Guides" << false;
+        QTest::newRow("a page, the first search") << "Reference" << false;
+        QTest::newRow("a folder, a later search") << "Guides" << true;
+        QTest::newRow("a page, a later search") << "Reference" << true;
     }
     void aResultOpensWithoutADetourThroughHome() {
         QFETCH(QString, selected);
+        QFETCH(bool, later);
         platform::RowList *tree = window->listCategories();
         int row = tree->lastRowIndex();
         while (row >= 0 && tree->cellText(row, 0) != selected) {
@@ -318,16 +323,29 @@ private slots:
         }
         QTRY_VERIFY(window->properties().panelAnimator->State() !=
                     animation::MorvantaAnimator::States::Running);
+        if (later) {
+            typeAndEnter(QStringLiteral("list"));
+            QVERIFY(waitForResults());
+        }
+        // Each search empties the result list before it fills it.
+        QSignalSpy searches(&window->listSearchResults()->model(), &platform::RowModel::rowsReset);
         typeAndEnter(QStringLiteral("button"));
+        QTRY_COMPARE(window->labelBreadcrumb()->text(),
+                     later ? QStringLiteral("Search > 'button']") : QStringLiteral("Home > ") + selected);
         QVERIFY(waitForResults());
+        QCOMPARE(searches.count(), 1);
+        QVERIFY(tree->selectedRowIndex() >= 0);
+
         QSignalSpy shown(window->pages(), &QStackedWidget::currentChanged);
         QVERIFY(openResult(0));
         QTRY_VERIFY(window->properties().panelAnimator->State() !=
                     animation::MorvantaAnimator::States::Running);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Buttons"));
-        for (const QList<QVariant> &each : shown) {
-            QVERIFY(each.at(0).toInt() != windowMain::pageHome);
-        }
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().at(0).toInt(), int(windowMain::pageDocument));
+        QCOMPARE(searches.count(), 1);
+        QCOMPARE(TreeRows::nodeOf(tree->rowTag(tree->selectedRowIndex())),
+                 window->navigator().lastSelected());
     }
 
     // The tree's selection may be emptied with the mouse; a chosen result may not.
