@@ -83,10 +83,10 @@ NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) 
         // The switch under way loads it at its keyframe; a load now would be done again then.
         return {};
     }
-    return selectParent(page);
+    return loadSectionsPage(page);
 }
 
-NavigationActions BrowserNavigator::selectParent(const DocumentationObjectPtr &page) {
+NavigationActions BrowserNavigator::loadSectionsPage(const DocumentationObjectPtr &page) {
     if (showsPage(page)) {
         return {};
     }

@@ -135,7 +135,7 @@ private:
     // The home page shows under the plain "Home".
     bool showsHome() const;
     // The page of a section row: loaded at once, without a switch, unless it is the one shown.
-    NavigationActions selectParent(const core::DocumentationObjectPtr &page);
+    NavigationActions loadSectionsPage(const core::DocumentationObjectPtr &page);
     NavigationActions swapContent(const NavigationTarget &target);
     // The search, and the result page unless the panel is to show it already.
     NavigationActions search(int pageAfter) const;
