@@ -1,10 +1,11 @@
 #include "browser/pageassembler.h"
 
+#include "browser/searchranking.h"
 #include "browser/weblibraries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonValue>
+#include <QStringList>
 
 #include <vector>
 
@@ -291,12 +292,8 @@ QString PageAssembler::themeScript(const QString &theme) {
 
 QByteArray PageAssembler::markOptionsJson(const QString &searchText) {
     // Written by hand around the encoded keyword list to keep the keys in their documented order.
-    return QByteArray("{\"keyword\":") + jsonStringArray(searchKeywords(searchText)) +
+    return QByteArray("{\"keyword\":") + jsonStringArray(SearchRanking::termsOf(searchText)) +
            QByteArray(",\"className\":\"text-bg-warning\",\"separateWordSearch\":true}");
-}
-
-QStringList PageAssembler::searchKeywords(const QString &searchText) {
-    return searchText.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 QString PageAssembler::javaScriptStringLiteral(const QString &text) {

@@ -1,4 +1,5 @@
 #include "browser/pageassembler.h"
+#include "browser/searchranking.h"
 #include "browser/weblibraries.h"
 #include "common/testmain.h"
 
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 
 using browser::PageAssembler;
+using browser::SearchRanking;
 using browser::WebLibraries;
 
 class TestPageAssembler : public QObject {
@@ -187,7 +189,7 @@ void TestPageAssembler::keywords_data() {
 void TestPageAssembler::keywords() {
     QFETCH(QString, search);
     QFETCH(QStringList, expected);
-    QCOMPARE(PageAssembler::searchKeywords(search), expected);
+    QCOMPARE(SearchRanking::termsOf(search), expected);
     QJsonParseError error{};
     const QJsonDocument options = QJsonDocument::fromJson(PageAssembler::markOptionsJson(search), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
