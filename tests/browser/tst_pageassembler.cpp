@@ -143,7 +143,11 @@ void TestPageAssembler::bodyScriptsFollowContent() {
     const qsizetype marking = page.indexOf("window.markInstance");
     const qsizetype button = page.indexOf("<button id=\"backToTopButton\"");
     QVERIFY(content > 0);
-    QVERIFY(page.mid(content).startsWith("<p>end of content</p><script>"));
+    // The page's own scripts, each whole in an element of its own, right behind the content.
+    const QByteArray scripts = "<p>end of content</p><script>\n" + WebLibraries::carouselScript() +
+                               "</script><script>\n" + WebLibraries::highlightingScript() +
+                               "</script><script>\n" + WebLibraries::sectionScript() + "</script><script>";
+    QVERIFY(page.mid(content).startsWith(scripts));
     QVERIFY(content < carousel);
     QVERIFY(carousel < highlight);
     QVERIFY(highlight < section);
@@ -243,7 +247,10 @@ void TestPageAssembler::librariesCarryNoPlaceholders() {
                                      WebLibraries::markJs(),
                                      WebLibraries::highlightThemeDefault(),
                                      WebLibraries::highlightThemeTokyoNightDark(),
-                                     WebLibraries::highlightJs()};
+                                     WebLibraries::highlightJs(),
+                                     WebLibraries::carouselScript(),
+                                     WebLibraries::highlightingScript(),
+                                     WebLibraries::sectionScript()};
     for (const QByteArray &text : texts) {
         QVERIFY(!text.isEmpty());
         for (const char *marker : {"%header%", "%colorMode%", "%content%", "</script"}) {
