@@ -1,9 +1,10 @@
 #include "browser/substringcounter.h"
 
+#include "browser/asciicase.h"
+
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -20,24 +21,10 @@ constexpr bool isAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr std::array<unsigned char, 256> makeLowerTable() {
-    std::array<unsigned char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
-
-inline unsigned char lower(char c) {
-    return kLower[static_cast<unsigned char>(c)];
-}
-
 // The needle is in lower case already.
 inline bool equalFolded(const char *text, const char *needle, qsizetype length) {
     for (qsizetype i = 0; i < length; ++i) {
-        if (lower(text[i]) != static_cast<unsigned char>(needle[i])) {
+        if (asciiLower(text[i]) != needle[i]) {
             return false;
         }
     }
@@ -65,8 +52,8 @@ qsizetype countPortable(const char *text, qsizetype size, const char *needle, qs
     qsizetype count = 0;
     const qsizetype lastStart = size - length;
     qsizetype at = std::max(from, next);
-    const auto first = static_cast<unsigned char>(needle[0]);
-    const bool letter = isAsciiLetter(first);
+    const char first = needle[0];
+    const bool letter = isAsciiLetter(static_cast<unsigned char>(first));
     while (at <= lastStart) {
         if (!letter) {
             const void *found = std::memchr(text + at, first, static_cast<size_t>(lastStart - at + 1));
@@ -74,7 +61,7 @@ qsizetype countPortable(const char *text, qsizetype size, const char *needle, qs
                 break;
             }
             at = static_cast<const char *>(found) - text;
-        } else if (lower(text[at]) != first) {
+        } else if (asciiLower(text[at]) != first) {
             ++at;
             continue;
         }
@@ -269,7 +256,7 @@ qsizetype countAnywhere(const char *text, qsizetype size, const char *needle, qs
 
 QByteArray lowered(QByteArray text) {
     for (char &c : text) {
-        c = static_cast<char>(lower(c));
+        c = asciiLower(c);
     }
     return text;
 }
