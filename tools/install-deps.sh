@@ -4,7 +4,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  qt6-webchannel-dev qt6-svg-dev libqt6sql6-sqlite libqt6svg6
+  qt6-webchannel-dev libqt6sql6-sqlite
+  # Qt's SVG image and icon plugins: nothing here builds against Qt SVG, but Qt's own dialogs and
+  # styles load the desktop's SVG icons through them at run time.
+  libqt6svg6
   libgl-dev libxkbcommon-dev
   libzip-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth openssl x11-utils dbus-daemon

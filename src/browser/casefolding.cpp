@@ -1,5 +1,7 @@
 #include "browser/casefolding.h"
 
+#include "browser/asciicase.h"
+
 #include <QChar>
 #include <QString>
 
@@ -56,7 +58,7 @@ std::optional<QByteArray> CaseFolding::foldedUtf8(QStringView text) {
     while (unit < end) {
         const char16_t head = *unit++;
         if (head < 0x80) {
-            *out++ = static_cast<char>(head >= 'A' && head <= 'Z' ? head + ('a' - 'A') : head);
+            *out++ = asciiLower(static_cast<char>(head));
             continue;
         }
         char32_t point = head;
@@ -79,7 +81,7 @@ QByteArray CaseFolding::foldedUtf8(const QByteArray &utf8) {
         return *foldedUtf8(QString::fromUtf8(utf8));
     }
     qsizetype firstUpper = 0;
-    while (firstUpper < utf8.size() && !(utf8[firstUpper] >= 'A' && utf8[firstUpper] <= 'Z')) {
+    while (firstUpper < utf8.size() && asciiLower(utf8[firstUpper]) == utf8[firstUpper]) {
         ++firstUpper;
     }
     if (firstUpper == utf8.size()) {
@@ -90,8 +92,7 @@ QByteArray CaseFolding::foldedUtf8(const QByteArray &utf8) {
     const char *in = utf8.constData();
     char *out = folded.data();
     for (qsizetype at = firstUpper; at < utf8.size(); ++at) {
-        const char c = in[at];
-        out[at] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        out[at] = asciiLower(in[at]);
     }
     return folded;
 }

@@ -1,5 +1,6 @@
 #include "browser/foldedtext.h"
 
+#include "browser/asciicase.h"
 #include "browser/casefolding.h"
 #include "browser/substringcounter.h"
 
@@ -72,8 +73,7 @@ bool equalsLowered(const char *text, qsizetype size, const QByteArray &folded) {
         return false;
     }
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != folded[i]) {
+        if (asciiLower(text[i]) != folded[i]) {
             return false;
         }
     }
@@ -83,8 +83,7 @@ bool equalsLowered(const char *text, qsizetype size, const QByteArray &folded) {
 // Some byte of the text could begin a match of a needle that begins with `head`.
 bool mayStartIn(const char *text, qsizetype size, char head) {
     for (qsizetype at = 0; at < size; ++at) {
-        const char c = text[at];
-        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) == head) {
+        if (asciiLower(text[at]) == head) {
             return true;
         }
     }
@@ -95,9 +94,7 @@ void appendLowered(QByteArray &out, const char *text, qsizetype size) {
     const qsizetype at = out.size();
     out.append(text, size);
     for (char *c = out.data() + at; c < out.data() + out.size(); ++c) {
-        if (*c >= 'A' && *c <= 'Z') {
-            *c = char(*c + ('a' - 'A'));
-        }
+        *c = asciiLower(*c);
     }
 }
 

@@ -1,10 +1,11 @@
 #include "browser/pageassembler.h"
 
+#include "browser/searchranking.h"
 #include "browser/weblibraries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonValue>
+#include <QStringList>
 
 #include <vector>
 
@@ -40,87 +41,6 @@ const char kTemplate[] =
     "2.707V14.5a.5.5 0 0 0 .5.5\"/></svg></button>\n"
     "</body>\n"
     "</html>\n";
-
-const char kCarouselScript[] =
-    "<script>\n"
-    "(function () {\n"
-    "  var element = document.getElementById('carouselPreview');\n"
-    "  if (element) {\n"
-    "    new bootstrap.Carousel(element, { interval: 2000, touch: false, ride: 'carousel' });\n"
-    "  }\n"
-    "})();\n"
-    "</script>";
-
-// Every block in document order, in slices of 150 ms: detecting the languages of a large page's
-// blocks takes seconds, and the page must show and scroll meanwhile. Shorter slices cost more
-// than they give: every frame drawn between two slices of a large page takes long. A slice
-// rewrites its blocks, so whatever must see the final blocks (the marking) waits for the last.
-const char kHighlightScript[] = "<script>\n"
-                                "(function () {\n"
-                                "  var done = false;\n"
-                                "  var waiting = [];\n"
-                                "  window.afterHighlighting = function (callback) {\n"
-                                "    if (done) { callback(); } else { waiting.push(callback); }\n"
-                                "  };\n"
-                                "  function finish() {\n"
-                                "    done = true;\n"
-                                "    waiting.splice(0).forEach(function (callback) { callback(); });\n"
-                                "  }\n"
-                                "  document.addEventListener('DOMContentLoaded', function () {\n"
-                                "    var blocks = document.querySelectorAll('pre');\n"
-                                "    var next = 0;\n"
-                                "    var channel = new MessageChannel();\n"
-                                "    channel.port1.onmessage = function () {\n"
-                                "      var end = performance.now() + 150;\n"
-                                "      try {\n"
-                                "        while (next < blocks.length && performance.now() < end) {\n"
-                                "          hljs.highlightElement(blocks[next++]);\n"
-                                "        }\n"
-                                "      } finally {\n"
-                                "        if (next < blocks.length) {\n"
-                                "          channel.port2.postMessage(null);\n"
-                                "        } else {\n"
-                                "          finish();\n"
-                                "        }\n"
-                                "      }\n"
-                                "    };\n"
-                                "    channel.port1.onmessage();\n"
-                                "  });\n"
-                                "})();\n"
-                                "</script>";
-
-// Reports the first anchor in view whenever it changes; the host bridge may be missing when the
-// page is shown outside the viewer.
-const char kSectionScript[] =
-    "<script>\n"
-    "window.onscroll = function () {\n"
-    "  var button = document.getElementById('backToTopButton');\n"
-    "  if (document.body.scrollTop > 20 || document.documentElement.scrollTop > 20) {\n"
-    "    button.style.display = 'block';\n"
-    "  } else {\n"
-    "    button.style.display = 'none';\n"
-    "  }\n"
-    "  if (window.scrollSection === undefined || window.scrollSection === null) {\n"
-    "    window.scrollSection = '';\n"
-    "  }\n"
-    "  var top = window.scrollY;\n"
-    "  var bottom = top + window.innerHeight;\n"
-    "  var anchors = document.getElementsByTagName('a');\n"
-    "  for (var i = 0; i < anchors.length; i++) {\n"
-    "    var offset = anchors[i].offsetTop;\n"
-    "    if (offset >= top && offset <= bottom) {\n"
-    "      var id = anchors[i].id;\n"
-    "      if (id !== window.scrollSection) {\n"
-    "        window.scrollSection = id;\n"
-    "        if (window.morvantaHost) {\n"
-    "          window.morvantaHost('currentSection', id);\n"
-    "        }\n"
-    "      }\n"
-    "      break;\n"
-    "    }\n"
-    "  }\n"
-    "};\n"
-    "</script>";
 
 // The template cut at its placeholders once: the first "%header%", every "%colorMode%" and the
 // first "%content%". Filling the slots by joining the pieces gives what substituting in that
@@ -247,9 +167,12 @@ QByteArray PageAssembler::assemble(const QByteArray &contentUtf8, const QString 
     const QByteArray header = pageHeader(themeValue);
     const QByteArray theme = htmlAttributeValue(themeValue).toUtf8();
     QByteArray body = contentUtf8;
-    body += kCarouselScript;
-    body += kHighlightScript;
-    body += kSectionScript;
+    for (const QByteArray *script : {&WebLibraries::carouselScript(), &WebLibraries::highlightingScript(),
+                                     &WebLibraries::sectionScript()}) {
+        body += "<script>\n";
+        body += *script;
+        body += "</script>";
+    }
     if (!searchText.isEmpty()) {
         body += markingScript(searchText);
     }
@@ -291,12 +214,8 @@ QString PageAssembler::themeScript(const QString &theme) {
 
 QByteArray PageAssembler::markOptionsJson(const QString &searchText) {
     // Written by hand around the encoded keyword list to keep the keys in their documented order.
-    return QByteArray("{\"keyword\":") + jsonStringArray(searchKeywords(searchText)) +
+    return QByteArray("{\"keyword\":") + jsonStringArray(SearchRanking::termsOf(searchText)) +
            QByteArray(",\"className\":\"text-bg-warning\",\"separateWordSearch\":true}");
-}
-
-QStringList PageAssembler::searchKeywords(const QString &searchText) {
-    return searchText.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 QString PageAssembler::javaScriptStringLiteral(const QString &text) {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace browser {
 
@@ -27,10 +26,9 @@ public:
     static QString backToTopScript();
     static QString themeScript(const QString &theme);
 
-    // The marking options: the search text split at every "," (pieces untrimmed, empty ones
-    // kept), safe to place inside a script element.
+    // The marking options: the search's terms as the ranking takes them (SearchRanking::termsOf),
+    // safe to place inside a script element.
     static QByteArray markOptionsJson(const QString &searchText);
-    static QStringList searchKeywords(const QString &searchText);
 
     // text as a double-quoted JavaScript literal that is also safe inside HTML script elements.
     static QString javaScriptStringLiteral(const QString &text);

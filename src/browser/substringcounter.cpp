@@ -1,9 +1,10 @@
 #include "browser/substringcounter.h"
 
+#include "browser/asciicase.h"
+
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -20,24 +21,10 @@ constexpr bool isAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr std::array<unsigned char, 256> makeLowerTable() {
-    std::array<unsigned char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
-
-inline unsigned char lower(char c) {
-    return kLower[static_cast<unsigned char>(c)];
-}
-
 // The needle is in lower case already.
 inline bool equalFolded(const char *text, const char *needle, qsizetype length) {
     for (qsizetype i = 0; i < length; ++i) {
-        if (lower(text[i]) != static_cast<unsigned char>(needle[i])) {
+        if (asciiLower(text[i]) != needle[i]) {
             return false;
         }
     }
@@ -65,8 +52,8 @@ qsizetype countPortable(const char *text, qsizetype size, const char *needle, qs
     qsizetype count = 0;
     const qsizetype lastStart = size - length;
     qsizetype at = std::max(from, next);
-    const auto first = static_cast<unsigned char>(needle[0]);
-    const bool letter = isAsciiLetter(first);
+    const char first = needle[0];
+    const bool letter = isAsciiLetter(static_cast<unsigned char>(first));
     while (at <= lastStart) {
         if (!letter) {
             const void *found = std::memchr(text + at, first, static_cast<size_t>(lastStart - at + 1));
@@ -74,7 +61,7 @@ qsizetype countPortable(const char *text, qsizetype size, const char *needle, qs
                 break;
             }
             at = static_cast<const char *>(found) - text;
-        } else if (lower(text[at]) != first) {
+        } else if (asciiLower(text[at]) != first) {
             ++at;
             continue;
         }
@@ -133,118 +120,131 @@ inline qsizetype finishByteCount(const char *text, qsizetype at, qsizetype size,
     return count;
 }
 
-qsizetype countByteSse2(const char *text, qsizetype size, char byte, qsizetype &next) {
-    const __m128i wanted = _mm_set1_epi8(byte);
-    const __m128i bit = _mm_set1_epi8(caseBitOf(byte));
-    const __m128i zero = _mm_setzero_si128();
+// The vector operations of the kernels below, one struct per instruction set. The AVX2 ones carry
+// the target attribute, and so does the only entry point they are inlined into: no AVX2 instruction
+// runs before the processor check has chosen that entry point.
+struct Sse2 {
+    using Vector = __m128i;
+    static constexpr int kWidth = 16;
+
+    static Vector load(const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); }
+    static Vector splat(char byte) { return _mm_set1_epi8(byte); }
+    static Vector zero() { return _mm_setzero_si128(); }
+    // All ones in the lanes where a byte or-ed with its bit is the wanted one.
+    static Vector matches(Vector bytes, Vector bit, Vector wanted) {
+        return _mm_cmpeq_epi8(_mm_or_si128(bytes, bit), wanted);
+    }
+    static Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm_sub_epi8(a, b); }
+    static std::uint32_t mask(Vector lanes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)); }
+    // The sum of the byte lanes.
+    static qsizetype sum(Vector lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero());
+        return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+};
+
+struct Avx2 {
+    using Vector = __m256i;
+    static constexpr int kWidth = 32;
+
+    __attribute__((target("avx2"))) static Vector load(const char *at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    }
+    __attribute__((target("avx2"))) static Vector splat(char byte) { return _mm256_set1_epi8(byte); }
+    __attribute__((target("avx2"))) static Vector zero() { return _mm256_setzero_si256(); }
+    __attribute__((target("avx2"))) static Vector matches(Vector bytes, Vector bit, Vector wanted) {
+        return _mm256_cmpeq_epi8(_mm256_or_si256(bytes, bit), wanted);
+    }
+    __attribute__((target("avx2"))) static Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+    __attribute__((target("avx2"))) static Vector subtract(Vector a, Vector b) {
+        return _mm256_sub_epi8(a, b);
+    }
+    __attribute__((target("avx2"))) static std::uint32_t mask(Vector lanes) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+    }
+    __attribute__((target("avx2"))) static qsizetype sum(Vector lanes) {
+        const __m256i sums = _mm256_sad_epu8(lanes, zero());
+        return _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2) +
+               _mm256_extract_epi64(sums, 3);
+    }
+};
+
+// The kernels, one template over the instruction set. Each is always inlined into the entry point
+// compiled for its set, so no vector is ever passed between code compiled for different sets,
+// which is what -Wpsabi warns of when a template calls the AVX2 operations.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+__attribute__((always_inline)) inline qsizetype countByte(const char *text, qsizetype size, char byte,
+                                                          qsizetype &next) {
+    const typename V::Vector wanted = V::splat(byte);
+    const typename V::Vector bit = V::splat(caseBitOf(byte));
     qsizetype count = 0;
     qsizetype at = next;
-    while (size - at >= 16) {
+    while (size - at >= V::kWidth) {
         // Up to 255 blocks add into byte lanes before they are summed, so no lane overflows.
-        __m128i lanes = zero;
-        const qsizetype blocks = std::min<qsizetype>((size - at) / 16, 255);
-        for (qsizetype b = 0; b < blocks; ++b, at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_or_si128(bytes, bit), wanted));
+        typename V::Vector lanes = V::zero();
+        const qsizetype blocks = std::min<qsizetype>((size - at) / V::kWidth, 255);
+        for (qsizetype b = 0; b < blocks; ++b, at += V::kWidth) {
+            lanes = V::subtract(lanes, V::matches(V::load(text + at), bit, wanted));
         }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        count += V::sum(lanes);
     }
     return finishByteCount(text, at, size, byte, count, next);
 }
 
-// Counts the matches that start in the block of 16 positions from `at` on and not before `floor`.
-inline qsizetype blockSse2(const char *text, qsizetype at, qsizetype floor, const char *needle,
-                           qsizetype length, qsizetype &next) {
-    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
-    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + length - 1));
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i firstBit = _mm_set1_epi8(caseBitOf(needle[0]));
-    const __m128i last = _mm_set1_epi8(needle[length - 1]);
-    const __m128i lastBit = _mm_set1_epi8(caseBitOf(needle[length - 1]));
-    auto mask = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, firstBit), first),
-                                        _mm_cmpeq_epi8(_mm_or_si128(tails, lastBit), last))));
-    mask = dropBefore(mask, at, std::max(next, floor), 16);
-    return confirmCandidates(mask, text, at, 16, needle, length, next);
+// Counts the matches that start in the block of V::kWidth positions from `at` on and not before
+// `floor`.
+template <class V>
+__attribute__((always_inline)) inline qsizetype countBlock(const char *text, qsizetype at, qsizetype floor,
+                                                           const char *needle, qsizetype length,
+                                                           qsizetype &next) {
+    const typename V::Vector heads = V::load(text + at);
+    const typename V::Vector tails = V::load(text + at + length - 1);
+    const typename V::Vector first = V::splat(needle[0]);
+    const typename V::Vector firstBit = V::splat(caseBitOf(needle[0]));
+    const typename V::Vector last = V::splat(needle[length - 1]);
+    const typename V::Vector lastBit = V::splat(caseBitOf(needle[length - 1]));
+    std::uint32_t mask =
+        V::mask(V::both(V::matches(heads, firstBit, first), V::matches(tails, lastBit, last)));
+    mask = dropBefore(mask, at, std::max(next, floor), V::kWidth);
+    return confirmCandidates(mask, text, at, V::kWidth, needle, length, next);
 }
 
-qsizetype countSse2(const char *text, qsizetype size, const char *needle, qsizetype length, qsizetype &next) {
+template <class V>
+__attribute__((always_inline)) inline qsizetype
+countVectors(const char *text, qsizetype size, const char *needle, qsizetype length, qsizetype &next) {
     if (length == 1) {
-        return countByteSse2(text, size, needle[0], next);
+        return countByte<V>(text, size, needle[0], next);
     }
     // Positions whose first and last bytes both fit are compared in full.
     const qsizetype starts = size - length + 1;
     qsizetype at = next;
-    if (starts - at < 16) {
+    if (starts - at < V::kWidth) {
         return countPortable(text, size, needle, length, next, at);
     }
     qsizetype count = 0;
-    for (; at + 16 <= starts; at += 16) {
-        count += blockSse2(text, at, at, needle, length, next);
+    for (; at + V::kWidth <= starts; at += V::kWidth) {
+        count += countBlock<V>(text, at, at, needle, length, next);
     }
     // The last positions in one more block that overlaps the one before.
     if (at < starts) {
-        count += blockSse2(text, starts - 16, at, needle, length, next);
+        count += countBlock<V>(text, starts - V::kWidth, at, needle, length, next);
     }
     return count;
 }
 
-__attribute__((target("avx2"))) qsizetype countByteAvx2(const char *text, qsizetype size, char byte,
-                                                        qsizetype &next) {
-    const __m256i wanted = _mm256_set1_epi8(byte);
-    const __m256i bit = _mm256_set1_epi8(caseBitOf(byte));
-    const __m256i zero = _mm256_setzero_si256();
-    qsizetype count = 0;
-    qsizetype at = next;
-    while (size - at >= 32) {
-        __m256i lanes = zero;
-        const qsizetype blocks = std::min<qsizetype>((size - at) / 32, 255);
-        for (qsizetype b = 0; b < blocks; ++b, at += 32) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at));
-            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(_mm256_or_si256(bytes, bit), wanted));
-        }
-        const __m256i sums = _mm256_sad_epu8(lanes, zero);
-        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
-    }
-    return finishByteCount(text, at, size, byte, count, next);
-}
+#pragma GCC diagnostic pop
 
-__attribute__((target("avx2"))) inline qsizetype blockAvx2(const char *text, qsizetype at, qsizetype floor,
-                                                           const char *needle, qsizetype length,
-                                                           qsizetype &next) {
-    const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at));
-    const __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at + length - 1));
-    const __m256i first = _mm256_set1_epi8(needle[0]);
-    const __m256i firstBit = _mm256_set1_epi8(caseBitOf(needle[0]));
-    const __m256i last = _mm256_set1_epi8(needle[length - 1]);
-    const __m256i lastBit = _mm256_set1_epi8(caseBitOf(needle[length - 1]));
-    auto mask = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(heads, firstBit), first),
-                                              _mm256_cmpeq_epi8(_mm256_or_si256(tails, lastBit), last))));
-    mask = dropBefore(mask, at, std::max(next, floor), 32);
-    return confirmCandidates(mask, text, at, 32, needle, length, next);
+qsizetype countSse2(const char *text, qsizetype size, const char *needle, qsizetype length, qsizetype &next) {
+    return countVectors<Sse2>(text, size, needle, length, next);
 }
 
 __attribute__((target("avx2"))) qsizetype countAvx2(const char *text, qsizetype size, const char *needle,
                                                     qsizetype length, qsizetype &next) {
-    if (length == 1) {
-        return countByteAvx2(text, size, needle[0], next);
-    }
-    const qsizetype starts = size - length + 1;
-    qsizetype at = next;
-    if (starts - at < 32) {
-        return countPortable(text, size, needle, length, next, at);
-    }
-    qsizetype count = 0;
-    for (; at + 32 <= starts; at += 32) {
-        count += blockAvx2(text, at, at, needle, length, next);
-    }
-    if (at < starts) {
-        count += blockAvx2(text, starts - 32, at, needle, length, next);
-    }
-    return count;
+    return countVectors<Avx2>(text, size, needle, length, next);
 }
 
 #endif
@@ -256,7 +256,7 @@ qsizetype countAnywhere(const char *text, qsizetype size, const char *needle, qs
 
 QByteArray lowered(QByteArray text) {
     for (char &c : text) {
-        c = static_cast<char>(lower(c));
+        c = asciiLower(c);
     }
     return text;
 }

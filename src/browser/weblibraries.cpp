@@ -53,4 +53,19 @@ const QByteArray &WebLibraries::webChannelJs() {
     return text;
 }
 
+const QByteArray &WebLibraries::carouselScript() {
+    static const QByteArray text = readResource(QStringLiteral(":/web/page/carousel.js"));
+    return text;
+}
+
+const QByteArray &WebLibraries::highlightingScript() {
+    static const QByteArray text = readResource(QStringLiteral(":/web/page/highlighting.js"));
+    return text;
+}
+
+const QByteArray &WebLibraries::sectionScript() {
+    static const QByteArray text = readResource(QStringLiteral(":/web/page/sections.js"));
+    return text;
+}
+
 } // namespace browser

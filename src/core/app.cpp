@@ -14,7 +14,6 @@
 #include "platform/windowregistry.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>

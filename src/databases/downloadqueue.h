@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
 #include <deque>
 #include <memory>

@@ -1,4 +1,5 @@
 #include "browser/pageassembler.h"
+#include "browser/searchranking.h"
 #include "browser/weblibraries.h"
 #include "common/testmain.h"
 
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 
 using browser::PageAssembler;
+using browser::SearchRanking;
 using browser::WebLibraries;
 
 class TestPageAssembler : public QObject {
@@ -141,7 +143,11 @@ void TestPageAssembler::bodyScriptsFollowContent() {
     const qsizetype marking = page.indexOf("window.markInstance");
     const qsizetype button = page.indexOf("<button id=\"backToTopButton\"");
     QVERIFY(content > 0);
-    QVERIFY(page.mid(content).startsWith("<p>end of content</p><script>"));
+    // The page's own scripts, each whole in an element of its own, right behind the content.
+    const QByteArray scripts = "<p>end of content</p><script>\n" + WebLibraries::carouselScript() +
+                               "</script><script>\n" + WebLibraries::highlightingScript() +
+                               "</script><script>\n" + WebLibraries::sectionScript() + "</script><script>";
+    QVERIFY(page.mid(content).startsWith(scripts));
     QVERIFY(content < carousel);
     QVERIFY(carousel < highlight);
     QVERIFY(highlight < section);
@@ -187,7 +193,7 @@ void TestPageAssembler::keywords_data() {
 void TestPageAssembler::keywords() {
     QFETCH(QString, search);
     QFETCH(QStringList, expected);
-    QCOMPARE(PageAssembler::searchKeywords(search), expected);
+    QCOMPARE(SearchRanking::termsOf(search), expected);
     QJsonParseError error{};
     const QJsonDocument options = QJsonDocument::fromJson(PageAssembler::markOptionsJson(search), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -241,7 +247,10 @@ void TestPageAssembler::librariesCarryNoPlaceholders() {
                                      WebLibraries::markJs(),
                                      WebLibraries::highlightThemeDefault(),
                                      WebLibraries::highlightThemeTokyoNightDark(),
-                                     WebLibraries::highlightJs()};
+                                     WebLibraries::highlightJs(),
+                                     WebLibraries::carouselScript(),
+                                     WebLibraries::highlightingScript(),
+                                     WebLibraries::sectionScript()};
     for (const QByteArray &text : texts) {
         QVERIFY(!text.isEmpty());
         for (const char *marker : {"%header%", "%colorMode%", "%content%", "</script"}) {
