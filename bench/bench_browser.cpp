@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStandardPaths>

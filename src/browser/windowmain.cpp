@@ -42,13 +42,14 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 
 namespace browser {
 

@@ -11,9 +11,7 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 #include <QVariantList>
 
 #include <memory>
