@@ -97,7 +97,7 @@ private slots:
         QWidget *manager = core::App::instance()->databaseWindow();
         manager->close();
         core::App::instance()->Event_Opening();
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
         QCOMPARE(core::App::instance()->databaseWindow(), manager);
         QVERIFY(QTest::qWaitForWindowExposed(manager));
@@ -136,7 +136,7 @@ private slots:
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= 4500 && waited < 7000, qPrintable(QString::number(waited)));
         QVERIFY(manager->isVisible());
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
     }
 
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(manager->isOnline(), shown == QLatin1String("Fresh"));
         QCOMPARE(manager->versionList()->rowCount(), 1);
         QCOMPARE(manager->versionList()->cellText(0), shown);
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
     }
 
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(
             core::App::instance()->settings()->Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")),
             QVariant(QStringLiteral("Dark")));
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
     }
 

@@ -335,7 +335,7 @@ private slots:
         const int fullHeight = window->pages()->height();
         QSignalSpy reloaded(window.data(), &windowMain::documentLoaded);
         window->navigateTo(buttons);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing must follow: a switch or a reload would have begun by now
         QCOMPARE(window->pages()->height(), fullHeight);
         QCOMPARE(reloaded.count(), 0);
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
@@ -401,8 +401,10 @@ private slots:
         const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);
         const DocumentationObjectPtr reference = item(window, 1);
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        const int fullHeight = window->pages()->height();
         window->navigateTo(controls);
-        QTest::qWait(100);
+        // The second choice lands once the switch has begun to fold the panel.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->height() < fullHeight; }, 5000));
         window->navigateTo(reference);
         QTRY_COMPARE_WITH_TIMEOUT(window->navigator().lastSelected(), reference, 5000);
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
@@ -446,7 +448,16 @@ private slots:
         QSignalSpy printed(window->viewer(), &QWebEngineView::printFinished);
         window->printPage();
         QVERIFY(dialogSeen);
-        QTest::qWait(100);
+        // No print holds the window: printing asks again at once.
+        bool askedAgain = false;
+        cvxtest::whenModalAppears([&](QWidget *dialog) {
+            askedAgain = true;
+            if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+                modal->reject();
+            }
+        });
+        window->printPage();
+        QVERIFY(askedAgain);
         QCOMPARE(printed.count(), 0);
     }
 
@@ -495,8 +506,7 @@ private slots:
             }
         });
         closer.start();
-        window->printPage();
-        QTest::qWait(50);
+        window->printPage(); // a dialog it opened would run, and be refused, inside this call
         closer.stop();
         QVERIFY(!secondDialog);
 
@@ -699,7 +709,7 @@ private slots:
         QVERIFY(window->pages()->height() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
-        QTest::qWait(300);
+        QTest::qWait(300); // a second load of the page would have started by now
         QCOMPARE(started.count(), 1);
         QCOMPARE(window->navigator().lastSelected(), item(window, 1));
         QVERIFY(window->navigator().scrollTarget().isEmpty());
@@ -994,7 +1004,7 @@ private slots:
         window = open(standardPath);
         QVERIFY(window);
         QVERIFY(waitForTree(window));
-        QTest::qWait(200);
+        QTest::qWait(200); // the window system's late moves and resizes of the new window come meanwhile
         QCOMPARE(store->HasKey(key), !stored.isNull());
         if (!stored.isNull()) {
             QCOMPARE(storedBounds(), stored);
@@ -1054,7 +1064,7 @@ private slots:
             window->Event_Resized();
         }
         QTRY_COMPARE(reports, 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // a second report of the same failure would come meanwhile
         QCOMPARE(reports, 1);
         platform::setUnhandledErrorHandler({});
         window->close();
@@ -1065,8 +1075,10 @@ private slots:
     void timersAndAnimationsStopWithTheWindow() {
         QVERIFY(waitForTree(window));
         window->searchRenderTimer()->start();
-        window->navigateTo(item(window, 1)); // a switch under way
-        QTest::qWait(100);
+        const int fullHeight = window->pages()->height();
+        window->navigateTo(item(window, 1));
+        // A switch under way: the panel has begun to fold.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->height() < fullHeight; }, 5000));
         std::weak_ptr<animation::MorvantaAnimatorControl> animator = window->properties().panelAnimator;
         QVERIFY(!animator.expired());
         QPointer<QTimer> timer = window->searchRenderTimer();
