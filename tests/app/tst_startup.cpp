@@ -4,7 +4,9 @@
 #include "common/testmain.h"
 
 #include "app/services.h"
+#include "browser/viewerpage.h"
 #include "core/app.h"
+#include "core/mainmenubar.h"
 #include "core/serveraddress.h"
 #include "core/settings/settingskit.h"
 #include "databases/windowdatabases.h"
@@ -13,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
@@ -121,6 +124,52 @@ private slots:
         about->trigger();
         QCOMPARE(title, QStringLiteral("About Cendrivox Documentation"));
         QCOMPARE(shownTitle, QStringLiteral("About Cendrivox Documentation"));
+    }
+
+    // The About window, the pages' user agent and the update check all take the program's version
+    // from its one version data.
+    void everyVersionShownComesFromTheVersionData() {
+        const QString version = QStringLiteral("%1.%2.%3")
+                                    .arg(core::App::MajorVersion)
+                                    .arg(core::App::MinorVersion)
+                                    .arg(core::App::BugVersion);
+        const QString build = version + QStringLiteral(" (BUILD %1)").arg(core::App::NonReleaseVersion);
+        QCOMPARE(QCoreApplication::applicationVersion(), version);
+
+        QStringList about;
+        cvxtest::whenModalAppears([&](QWidget *w) {
+            if (auto *label = w->findChild<QLabel *>(QStringLiteral("labelVersion"))) {
+                about = label->text().split(QLatin1Char('\n'));
+            }
+        });
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("MenuAbout")));
+        QCOMPARE(about.value(0), QStringLiteral("Version: ") + version);
+        QCOMPARE(about.value(1),
+                 QStringLiteral("Build Date: ") + core::App::BuildDateTime().date().toString(Qt::ISODate));
+
+        QCOMPARE(browser::ViewerPage::userAgent(), QStringLiteral("MorvantaDocsViewer ") + build);
+
+        // The running build is current; the next one is offered beside the running version. This
+        // build's stage asks the final list.
+        const QString list = QStringLiteral("/updater/docsviewer/applications.xml");
+        const auto shownByACheckOffering = [this, &list](int offered) {
+            mServer.setRoute(list, 200, updateList(offered));
+            QString shown;
+            cvxtest::whenModalAppears([&shown](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                    shown = box->text();
+                } else if (auto *window = qobject_cast<updater::UpdaterWindow *>(w)) {
+                    shown = window->labelCurrentVersion()->text();
+                }
+            });
+            core::App::instance()->checkForUpdates(false);
+            return shown;
+        };
+        QCOMPARE(shownByACheckOffering(core::App::NonReleaseVersion),
+                 QStringLiteral("You have the most recent version of Cendrivox Documentation Viewer."));
+        QCOMPARE(shownByACheckOffering(core::App::NonReleaseVersion + 1),
+                 QStringLiteral("Your Version: ") + build);
+        QCOMPARE(mServer.requestedPaths().last(), list);
     }
 
     void silentServerDelaysTheFirstWindowByAtMostFiveSeconds() {
