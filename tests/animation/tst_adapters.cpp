@@ -431,7 +431,7 @@ private slots:
         QTRY_VERIFY(watch.expired());
         QCOMPARE(finished, 1);
         QCOMPARE(w.panel->geometry(), QRect(20, 30, 100, 80));
-        QTest::qWait(30);
+        QTest::qWait(30); // the released timer goes with the event loop, not under a later case
     }
 
     // Played again from its finish callback, an auto-destroyed adapter still goes, and the new
@@ -449,7 +449,7 @@ private slots:
                 .Play(true);
         }
         QTRY_VERIFY(watch.expired());
-        QTest::qWait(80);
+        QTest::qWait(80); // longer than the new chain: had it run on, the panel would have moved
         QCOMPARE(w.panel->pos(), QPoint(10, 10));
     }
 
@@ -581,7 +581,7 @@ private slots:
         w.reset();
         const int before = calls;
         QTRY_VERIFY(watch.expired());
-        QTest::qWait(50);
+        QTest::qWait(50); // a few ticks: a callback still bound would have run
         QCOMPARE(calls, before);
     }
 

@@ -608,7 +608,7 @@ private slots:
         animator->Play(); // playing again while it runs changes nothing
         QTRY_COMPARE(animator->State(), MorvantaAnimator::States::Stopped);
         const int seen = events;
-        QTest::qWait(40);
+        QTest::qWait(40); // a few periods: a timer still on would have ticked
         QCOMPARE(events, seen);
     }
 };

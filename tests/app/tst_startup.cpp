@@ -4,7 +4,9 @@
 #include "common/testmain.h"
 
 #include "app/services.h"
+#include "browser/viewerpage.h"
 #include "core/app.h"
+#include "core/mainmenubar.h"
 #include "core/serveraddress.h"
 #include "core/settings/settingskit.h"
 #include "databases/windowdatabases.h"
@@ -13,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
@@ -97,7 +100,7 @@ private slots:
         QWidget *manager = core::App::instance()->databaseWindow();
         manager->close();
         core::App::instance()->Event_Opening();
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
         QCOMPARE(core::App::instance()->databaseWindow(), manager);
         QVERIFY(QTest::qWaitForWindowExposed(manager));
@@ -123,6 +126,52 @@ private slots:
         QCOMPARE(shownTitle, QStringLiteral("About Cendrivox Documentation"));
     }
 
+    // The About window, the pages' user agent and the update check all take the program's version
+    // from its one version data.
+    void everyVersionShownComesFromTheVersionData() {
+        const QString version = QStringLiteral("%1.%2.%3")
+                                    .arg(core::App::MajorVersion)
+                                    .arg(core::App::MinorVersion)
+                                    .arg(core::App::BugVersion);
+        const QString build = version + QStringLiteral(" (BUILD %1)").arg(core::App::NonReleaseVersion);
+        QCOMPARE(QCoreApplication::applicationVersion(), version);
+
+        QStringList about;
+        cvxtest::whenModalAppears([&](QWidget *w) {
+            if (auto *label = w->findChild<QLabel *>(QStringLiteral("labelVersion"))) {
+                about = label->text().split(QLatin1Char('\n'));
+            }
+        });
+        QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("MenuAbout")));
+        QCOMPARE(about.value(0), QStringLiteral("Version: ") + version);
+        QCOMPARE(about.value(1),
+                 QStringLiteral("Build Date: ") + core::App::BuildDateTime().date().toString(Qt::ISODate));
+
+        QCOMPARE(browser::ViewerPage::userAgent(), QStringLiteral("MorvantaDocsViewer ") + build);
+
+        // The running build is current; the next one is offered beside the running version. This
+        // build's stage asks the final list.
+        const QString list = QStringLiteral("/updater/docsviewer/applications.xml");
+        const auto shownByACheckOffering = [this, &list](int offered) {
+            mServer.setRoute(list, 200, updateList(offered));
+            QString shown;
+            cvxtest::whenModalAppears([&shown](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                    shown = box->text();
+                } else if (auto *window = qobject_cast<updater::UpdaterWindow *>(w)) {
+                    shown = window->labelCurrentVersion()->text();
+                }
+            });
+            core::App::instance()->checkForUpdates(false);
+            return shown;
+        };
+        QCOMPARE(shownByACheckOffering(core::App::NonReleaseVersion),
+                 QStringLiteral("You have the most recent version of Cendrivox Documentation Viewer."));
+        QCOMPARE(shownByACheckOffering(core::App::NonReleaseVersion + 1),
+                 QStringLiteral("Your Version: ") + build);
+        QCOMPARE(mServer.requestedPaths().last(), list);
+    }
+
     void silentServerDelaysTheFirstWindowByAtMostFiveSeconds() {
         cvxtest::LocalHttpServer::Route silent;
         silent.silent = true;
@@ -136,7 +185,7 @@ private slots:
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= 4500 && waited < 7000, qPrintable(QString::number(waited)));
         QVERIFY(manager->isVisible());
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
     }
 
@@ -216,7 +265,7 @@ private slots:
         QCOMPARE(manager->isOnline(), shown == QLatin1String("Fresh"));
         QCOMPARE(manager->versionList()->rowCount(), 1);
         QCOMPARE(manager->versionList()->cellText(0), shown);
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
     }
 
@@ -275,7 +324,7 @@ private slots:
         QCOMPARE(
             core::App::instance()->settings()->Lookup(QStringLiteral("colorMode"), QStringLiteral("Auto")),
             QVariant(QStringLiteral("Dark")));
-        QTest::qWait(50);
+        QTest::qWait(50); // a message left for later would be up by now
         QVERIFY(boxes.texts.isEmpty());
     }
 

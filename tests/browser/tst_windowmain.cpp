@@ -129,13 +129,26 @@ class TestWindowMain : public QObject {
 
     DocumentationObjectPtr item(windowMain *w, int index) { return w->ddb()->Items().at(size_t(index)); }
 
-    // A database large enough that a window shows its loading page for a while.
-    QString bigDatabase() {
-        const QString bigPath = dir.filePath(QStringLiteral("big.sqlite"));
-        if (!QFile::exists(bigPath)) {
-            cvxtest::writeBigDocDatabase(bigPath);
+    // A database whose read never ends: a window on it shows its loading page until it closes.
+    QString endlessDatabase() {
+        const QString path = dir.filePath(QStringLiteral("endless.sqlite"));
+        if (!QFile::exists(path)) {
+            const QString connection = QStringLiteral("endless fixture");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(path);
+                QSqlQuery query(db);
+                if (!db.open() || !query.exec(QStringLiteral("CREATE VIEW objects AS WITH RECURSIVE n(i) AS "
+                                                             "(SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                                             "SELECT i AS id, 'row' AS name, '' AS content, "
+                                                             "NULL AS parent, NULL AS tableofcontents "
+                                                             "FROM n WHERE i < 0"))) {
+                    qFatal("endless fixture: %s", qPrintable(query.lastError().text()));
+                }
+            }
+            QSqlDatabase::removeDatabase(connection);
         }
-        return bigPath;
+        return path;
     }
 
 private slots:
@@ -336,7 +349,7 @@ private slots:
         const int fullHeight = window->pages()->height();
         QSignalSpy reloaded(window.data(), &windowMain::documentLoaded);
         window->navigateTo(buttons);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing must follow: a switch or a reload would have begun by now
         QCOMPARE(window->pages()->height(), fullHeight);
         QCOMPARE(reloaded.count(), 0);
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
@@ -522,8 +535,10 @@ private slots:
         const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);
         const DocumentationObjectPtr reference = item(window, 1);
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        const int fullHeight = window->pages()->height();
         window->navigateTo(controls);
-        QTest::qWait(100);
+        // The second choice lands once the switch has begun to fold the panel.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->height() < fullHeight; }, 5000));
         window->navigateTo(reference);
         QTRY_COMPARE_WITH_TIMEOUT(window->navigator().lastSelected(), reference, 5000);
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
@@ -567,7 +582,16 @@ private slots:
         QSignalSpy printed(window->viewer(), &QWebEngineView::printFinished);
         window->printPage();
         QVERIFY(dialogSeen);
-        QTest::qWait(100);
+        // No print holds the window: printing asks again at once.
+        bool askedAgain = false;
+        cvxtest::whenModalAppears([&](QWidget *dialog) {
+            askedAgain = true;
+            if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+                modal->reject();
+            }
+        });
+        window->printPage();
+        QVERIFY(askedAgain);
         QCOMPARE(printed.count(), 0);
     }
 
@@ -616,8 +640,7 @@ private slots:
             }
         });
         closer.start();
-        window->printPage();
-        QTest::qWait(50);
+        window->printPage(); // a dialog it opened would run, and be refused, inside this call
         closer.stop();
         QVERIFY(!secondDialog);
 
@@ -820,7 +843,7 @@ private slots:
         QVERIFY(window->pages()->height() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
-        QTest::qWait(300);
+        QTest::qWait(300); // a second load of the page would have started by now
         QCOMPARE(started.count(), 1);
         QCOMPARE(window->navigator().lastSelected(), item(window, 1));
         QVERIFY(window->navigator().scrollTarget().isEmpty());
@@ -995,46 +1018,83 @@ private slots:
         window->updateColorMode();
         QStringList marked;
         QStringList items;
-        QTimer::singleShot(200, [&] {
-            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                for (QAction *action : menu->actions()) {
-                    items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                    if (action->isChecked()) {
-                        marked << action->text();
+        // Read as soon as the menu is up, however late; a menu that never comes up ends the wait
+        // at the bound instead of leaving the menu's loop running.
+        QTimer watch;
+        watch.setInterval(10);
+        QElapsedTimer waited;
+        waited.start();
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                if (waited.elapsed() > 10000) {
+                    watch.stop();
+                    if (auto *late = window->findChild<QMenu *>(QStringLiteral("settingsMenu"))) {
+                        late->close();
                     }
                 }
-                menu->close();
+                return;
             }
+            watch.stop();
+            for (QAction *action : menu->actions()) {
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->isChecked()) {
+                    marked << action->text();
+                }
+            }
+            menu->close();
         });
+        watch.start();
         window->showSettingsMenu(window->mapToGlobal(QPoint(100, 100)));
         QCOMPARE(items, QStringList({"Color Mode", "Auto", "Light", "Dark", "-", "About", "Check for Updates",
                                      "-", "Visit cendrivox.com"}));
         QCOMPARE(marked, checked);
     }
 
-    void printsToPdf() {
+    // The print button prints the page shown, whole and alone: not an empty page.
+    void thePrintButtonPrintsThePageShown() {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                 "pdftotext and pdfinfo (Debian's poppler-utils) read the printed file");
         QVERIFY(waitForTree(window));
-        QVERIFY(show(window, item(window, 1)));
-        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-        QSignalSpy done(window->viewerPage(), &QWebEnginePage::pdfPrintingFinished);
-        window->viewerPage()->printToPdf(pdf);
-        QVERIFY(done.wait(20000));
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.read(5).startsWith("%PDF"));
+        QVERIFY(show(window, item(window, 0)->Children.at(0)->Children.at(0))); // Buttons: one line
+        const QString pdf = dir.filePath(QStringLiteral("shown.pdf"));
+        QFile::remove(pdf);
+        bool dialogSeen = false;
+        cvxtest::whenModalAppears([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QPrintDialog *>(modal);
+            auto *file = modal->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!dialog || !file) {
+                return;
+            }
+            dialogSeen = true;
+            file->setText(pdf);
+            dialog->accept();
+        });
+        QSignalSpy written(window->viewerPage(), &QWebEnginePage::pdfPrintingFinished);
+        QTest::mouseClick(window->buttonPrint(), Qt::LeftButton);
+        QVERIFY(dialogSeen);
+        QVERIFY(written.wait(20000));
+        QCOMPARE(written.at(0).at(0).toString(), pdf);
+        QVERIFY(written.at(0).at(1).toBool());
+
+        const QString text = popplerOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QCOMPARE(text.simplified(), QStringLiteral("Buttons"));
+        const QString info = popplerOutput(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
     }
 
+    // Closed at once or a little later, the window is still loading each time: its store's read
+    // never ends. Closing stops the read and frees the store.
     void closingWhileLoading() {
-        const QString bigPath = bigDatabase();
+        const QString endless = endlessDatabase();
         for (int delay : {0, 5, 30}) {
-            QPointer<windowMain> loading = new windowMain(bigPath);
+            QPointer<windowMain> loading = new windowMain(endless);
             loading->show();
             QTest::qWait(delay);
-            const bool stillLoading = loading->pages()->currentIndex() == windowMain::pageLoading;
+            QCOMPARE(loading->pages()->currentIndex(), int(windowMain::pageLoading));
             loading->close();
             QTRY_VERIFY(!loading);
-            QTest::qWait(50);
-            Q_UNUSED(stillLoading);
+            QTest::qWait(50); // where an announcement of the stopped store would come
         }
         QTRY_VERIFY_WITH_TIMEOUT(
             [] {
@@ -1115,7 +1175,7 @@ private slots:
         window = open(standardPath);
         QVERIFY(window);
         QVERIFY(waitForTree(window));
-        QTest::qWait(200);
+        QTest::qWait(200); // the window system's late moves and resizes of the new window come meanwhile
         QCOMPARE(store->HasKey(key), !stored.isNull());
         if (!stored.isNull()) {
             QCOMPARE(storedBounds(), stored);
@@ -1175,7 +1235,7 @@ private slots:
             window->Event_Resized();
         }
         QTRY_COMPARE(reports, 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // a second report of the same failure would come meanwhile
         QCOMPARE(reports, 1);
         platform::setUnhandledErrorHandler({});
         window->close();
@@ -1186,8 +1246,10 @@ private slots:
     void timersAndAnimationsStopWithTheWindow() {
         QVERIFY(waitForTree(window));
         window->searchRenderTimer()->start();
-        window->navigateTo(item(window, 1)); // a switch under way
-        QTest::qWait(100);
+        const int fullHeight = window->pages()->height();
+        window->navigateTo(item(window, 1));
+        // A switch under way: the panel has begun to fold.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->height() < fullHeight; }, 5000));
         std::weak_ptr<animation::MorvantaAnimatorControl> animator = window->properties().panelAnimator;
         QVERIFY(!animator.expired());
         QPointer<QTimer> timer = window->searchRenderTimer();

@@ -236,7 +236,7 @@ private slots:
                     animation::MorvantaAnimator::States::Running);
         window->listSearchResults()->setCellText(0, 0, QStringLiteral("kept"));
         QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing must follow: a switch or a new search would have begun by now
         QVERIFY(window->properties().panelAnimator->State() != animation::MorvantaAnimator::States::Running);
         QCOMPARE(window->listSearchResults()->cellText(0, 0), QStringLiteral("kept"));
 
@@ -253,8 +253,11 @@ private slots:
     }
 
     void enterAgainDuringTheFirstTransition() {
+        const int panelTop = window->pages()->y();
         typeAndEnter(QStringLiteral("button"));
-        QTest::qWait(100);
+        // The second search comes once the first transition has begun to move the panel.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->y() != panelTop; }, 5000));
+        QVERIFY(window->properties().panelAnimator->State() == animation::MorvantaAnimator::States::Running);
         typeAndEnter(QStringLiteral("list"));
         QVERIFY(waitForResults());
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
@@ -399,12 +402,12 @@ private slots:
         for (const char *key : {"B", "u", "t", "t"}) {
             QTest::keyClicks(field, QString::fromLatin1(key));
             sinceLastKey.start();
-            QTest::qWait(100);
+            QTest::qWait(100); // a typist's pace, well inside the pause that re-renders
         }
         QCOMPARE(loaded.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 5000);
         QVERIFY2(sinceLastKey.elapsed() >= 740, qPrintable(QString::number(sinceLastKey.elapsed())));
-        QTest::qWait(900);
+        QTest::qWait(900); // longer than the pause: a second re-render would have come
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(window->navigator().lastSelected(), shown);
         QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));

@@ -320,7 +320,7 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             bare.grab();
         }
-        QTest::qWait(50);
+        QTest::qWait(50); // reports come after the paint: any more would have come by now
         QCOMPARE(kinds.size(), 1);
         // Another fault of the same badge is a new report, once.
         QStringList messages;
@@ -335,7 +335,7 @@ private slots:
         other.resize(50, 20);
         other.grab();
         QTRY_COMPARE(messages.size(), 2);
-        QTest::qWait(50);
+        QTest::qWait(50); // nor a third
         QCOMPARE(messages.size(), 2);
     }
 

@@ -177,7 +177,15 @@ private slots:
         QVERIFY(pid > 0);
         // The page's process is killed while the button's rendering waits for it.
         keepRasteriserBusy();
-        QTimer::singleShot(200, [pid] { ::kill(pid_t(pid), SIGKILL); });
+        QTimer killer;
+        killer.setInterval(5);
+        connect(&killer, &QTimer::timeout, [&killer, pid] {
+            if (controls::MorvantaSVG::AttemptsInProgress() > 0) {
+                killer.stop();
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        });
+        killer.start();
         QElapsedTimer waited;
         waited.start();
         button->setIconName(QStringLiteral("square"));

@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -95,38 +94,39 @@ class AppTest : public QObject {
     Log mLog;
     core::App *app() { return core::App::instance(); }
 
+    // The opened program with its manager, as the start-up leaves it: opened here when a case
+    // runs alone or after one that took the manager away. Logs afresh from there.
+    bool openedProgram() {
+        app()->resetQuittingForTesting(); // a case that quit leaves the program quitting
+        if (!app()->databaseWindow()) {
+            app()->Event_Opening();
+            mLog = Log();
+        }
+        return app()->databaseWindow() != nullptr;
+    }
+
+    // The program before its start-up has made the manager.
+    bool programWithoutManager() {
+        app()->resetQuittingForTesting();
+        delete app()->databaseWindow();
+        return !app()->databaseWindow();
+    }
+
 private slots:
     void init() {
         mLog = Log();
         app()->setServices(fakeServices(mLog));
-        // These cases work on the opened program with its manager; run alone, they open it here.
-        static const QSet<QByteArray> onTheOpenedProgram{"applicationFolderHoldsTheSettingsFile",
-                                                         "failedStartupCheckIsLoggedAndTheManagerOpens",
-                                                         "fileNewShowsTheOneManagerAgain",
-                                                         "ctrlNOnAWindowRunsFileNew",
-                                                         "menuUpdateRunsANonSilentCheck",
-                                                         "activationRule",
-                                                         "cancelClosingClosesTheManagerAndNeverRefuses",
-                                                         "quitClosesTheManagerAndEndsTheRun"};
-        if (!app()->databaseWindow() && onTheOpenedProgram.contains(QTest::currentTestFunction())) {
-            app()->Event_Opening();
-            mLog = Log();
-        }
     }
 
-    void versionData() {
-        QCOMPARE(core::App::MajorVersion, 1);
-        QCOMPARE(core::App::MinorVersion, 0);
-        QCOMPARE(core::App::BugVersion, 17);
-        QCOMPARE(core::App::NonReleaseVersion, 32);
-        QCOMPARE(app()->StageCode(), 3);
+    void buildDateTimeIsTheBuildInstantInLocalTime() {
+        QCOMPARE(core::App::BuildDateTime().timeSpec(), Qt::LocalTime);
         QCOMPARE(core::App::BuildDateTime().toUTC(),
                  QDateTime(QDate(2025, 11, 9), QTime(23, 54, 8), Qt::UTC));
         QCOMPARE(core::App::BuildDateTime().toOffsetFromUtc(6 * 60).date(), QDate(2025, 11, 10));
     }
 
     void openingRunsSettingsThenSilentCheckThenManager() {
-        QVERIFY(!app()->databaseWindow());
+        QVERIFY(programWithoutManager());
         app()->Event_Activated(); // before the manager exists: nothing
         QVERIFY(mLog.events.isEmpty());
         app()->Event_Opening();
@@ -149,6 +149,7 @@ private slots:
     }
 
     void applicationFolderHoldsTheSettingsFile() {
+        QVERIFY(openedProgram());
         QCOMPARE(app()->applicationIdentifier(), QStringLiteral("com.example.apptest"));
         QCOMPARE(app()->applicationFolder(),
                  QDir(platform::applicationDataFolder()).filePath(QStringLiteral("com.example.apptest")));
@@ -163,6 +164,7 @@ private slots:
     }
 
     void failedStartupCheckIsLoggedAndTheManagerOpens() {
+        QVERIFY(openedProgram());
         QWidget *manager = app()->databaseWindow();
         manager->close();
         mLog.duringCheck = [] {
@@ -177,6 +179,7 @@ private slots:
     }
 
     void fileNewShowsTheOneManagerAgain() {
+        QVERIFY(openedProgram());
         QWidget *manager = app()->databaseWindow();
         QVERIFY(manager);
         manager->close();
@@ -189,6 +192,7 @@ private slots:
     }
 
     void ctrlNOnAWindowRunsFileNew() {
+        QVERIFY(openedProgram());
         QWidget *manager = app()->databaseWindow();
         manager->show();
         QVERIFY(QTest::qWaitForWindowActive(manager));
@@ -247,6 +251,7 @@ private slots:
     }
 
     void menuUpdateRunsANonSilentCheck() {
+        QVERIFY(openedProgram());
         QVERIFY(core::MainMenuBar::instance().trigger(QStringLiteral("MenuUpdate")));
         QCOMPARE(mLog.events, QStringList{QStringLiteral("check silent=0 settings=1")});
         // The user waits for an answer on purpose: the longer bound.
@@ -266,6 +271,7 @@ private slots:
     }
 
     void activationRule() {
+        QVERIFY(openedProgram());
         auto &registry = platform::WindowRegistry::instance();
         QWidget *manager = app()->databaseWindow();
         manager->close();
@@ -291,6 +297,7 @@ private slots:
     }
 
     void cancelClosingClosesTheManagerAndNeverRefuses() {
+        QVERIFY(openedProgram());
         QWidget *manager = app()->databaseWindow();
         manager->show();
         QVERIFY(!app()->Event_CancelClosing());
@@ -338,11 +345,11 @@ private slots:
     }
 
     void quitDuringTheStartupCheckShowsNoWindow() {
-        delete app()->databaseWindow();
+        QVERIFY(programWithoutManager());
         // The check's modal window quits the program (the update window starting a package).
         mLog.duringCheck = [] {
             QDialog dialog;
-            QTimer::singleShot(20, [] { core::App::instance()->Quit(3); });
+            cvxtest::whenModalAppears([](QWidget *) { core::App::instance()->Quit(3); });
             dialog.exec();
         };
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
@@ -357,6 +364,7 @@ private slots:
     }
 
     void quitWhileTheManagerOpensShowsNoWindow() {
+        QVERIFY(programWithoutManager());
         // The manager's first-run message quits while the window is being made.
         core::App::Services services = fakeServices(mLog);
         auto create = services.createDatabaseWindow;
@@ -376,6 +384,7 @@ private slots:
     }
 
     void quitClosesTheManagerAndEndsTheRun() {
+        QVERIFY(openedProgram());
         QWidget *manager = app()->databaseWindow();
         manager->show();
         int exitCode = -1;

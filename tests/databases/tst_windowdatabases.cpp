@@ -515,8 +515,8 @@ private slots:
         } else {
             clickRow(*window, at, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
         }
-        QTest::qWait(50);
-        QVERIFY(items.isEmpty()); // no menu
+        QTest::qWait(50); // a menu would be up by now
+        QVERIFY(items.isEmpty());
         QCOMPARE(list->selectedRows(), after);
         QCOMPARE(window->continueButton()->isEnabled(), !after.isEmpty());
     }
@@ -655,7 +655,7 @@ private slots:
         items.clear();
         const auto emptyWatch = whenMenuAppears(&items, QString());
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(100, list->rowRect(1).bottom() + 60));
-        QTest::qWait(50);
+        QTest::qWait(50); // a menu would be up by now
         QVERIFY(items.isEmpty());
         QCOMPARE(list->selectedRows(), QList<int>{0});
     }

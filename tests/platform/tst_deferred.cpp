@@ -15,7 +15,7 @@ private slots:
         QCOMPARE(runs, 0);
         QTRY_COMPARE(runs, 1);
         QVERIFY(!call.isPending());
-        QTest::qWait(20);
+        QTest::qWait(20); // well past the delay: a second run would have come
         QCOMPARE(runs, 1);
     }
 
@@ -24,7 +24,7 @@ private slots:
         bool ran = false;
         call.schedule(1, [&] { ran = true; });
         call.cancel();
-        QTest::qWait(20);
+        QTest::qWait(20); // well past the delay
         QVERIFY(!ran);
     }
 
@@ -43,7 +43,7 @@ private slots:
         auto *context = new QObject;
         callLater(1, context, [&] { ran = true; });
         delete context;
-        QTest::qWait(20);
+        QTest::qWait(20); // well past the delay
         QVERIFY(!ran);
     }
 };

@@ -171,8 +171,19 @@ private slots:
                 raised = !e.message().isEmpty();
             }
         });
-        QTimer::singleShot(200, [] { QCoreApplication::exit(3); });
+        // Quits once the server holds the request, so the request is surely waiting; or, at the
+        // bound, with another code.
         QElapsedTimer timer;
+        QTimer quitter;
+        quitter.setInterval(5);
+        connect(&quitter, &QTimer::timeout, [&] {
+            const bool held = server.requestedPaths().contains(QStringLiteral("/hang"));
+            if (held || timer.elapsed() > 5000) {
+                quitter.stop();
+                QCoreApplication::exit(held ? 3 : 99);
+            }
+        });
+        quitter.start();
         timer.start();
         QCOMPARE(QCoreApplication::exec(), 3);
         QVERIFY(timer.elapsed() < 5000);

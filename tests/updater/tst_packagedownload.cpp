@@ -197,7 +197,7 @@ private slots:
         QVERIFY(download.isRunning());
         download.cancel();
         QVERIFY(!download.isRunning());
-        QTest::qWait(50);
+        QTest::qWait(50); // where a late signal of the cancelled download would come
         QVERIFY(succeeded.isEmpty());
         QVERIFY(failed.isEmpty());
         QVERIFY(folderEntries().isEmpty());

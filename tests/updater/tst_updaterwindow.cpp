@@ -243,7 +243,7 @@ private slots:
         QTRY_COMPARE(window->progressValue(), 3000.0 / packageBytes().size() * 100);
         QTest::mouseClick(window->buttonDownload(), Qt::LeftButton);
         QTest::keyClick(window.get(), Qt::Key_Return);
-        QTest::qWait(100);
+        QTest::qWait(100); // a second request would have reached the server by now
         QCOMPARE(mServer.requestedPaths().size(), before + 1);
         QVERIFY(window->buttonDownload()->isEnabled());
         QCOMPARE(window->DownloadProgress()->value(), 2);

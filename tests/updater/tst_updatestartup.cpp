@@ -122,6 +122,7 @@ int runChild(int argc, char **argv) {
             managerWatch.stop();
             std::printf("manager\n");
             std::fflush(stdout);
+            // A while on screen shows that nothing else ends the program.
             QTimer::singleShot(500, [] { core::App::instance()->Quit(7); });
         }
     });
@@ -190,8 +191,7 @@ private slots:
     void aFailedCheckOnRequestSaysSo() {
         mServer.setRoute(listPath, 503, "<html><body>Service Unavailable</body></html>");
         cvxtest::MessageBoxCatcher boxes;
-        core::App::instance()->checkForUpdates(false);
-        QTest::qWait(30);
+        core::App::instance()->checkForUpdates(false); // its box is read and closed inside the call
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts[0].startsWith(
                      QStringLiteral("Unable to check for updates of Cendrivox Documentation Viewer.")),

@@ -39,8 +39,7 @@ class VersionCheckerTest : public QObject {
             outcome.offers << offer.versionText() + QLatin1Char('|') + offer.packageUrl + QLatin1Char('|') +
                                   offer.changes;
         };
-        checker.CheckForNewVersion(silent);
-        QTest::qWait(30); // let the catcher see a box that is still open
+        checker.CheckForNewVersion(silent); // a box it shows is read and closed inside the call
         outcome.messages = boxes.texts;
         core::App::instance()->setStageCodeForTesting(core::App::StageCodeFinal);
         return outcome;
@@ -202,7 +201,6 @@ private slots:
                                             QImage());
             checker.showUpdateWindow = [](const updater::UpdateOffer &) { QFAIL("no offer expected"); };
             checker.CheckForNewVersion(silent);
-            QTest::qWait(30);
             QCOMPARE(boxes.texts.size(), silent ? 0 : 1);
             if (!silent) {
                 QVERIFY(boxes.texts[0].startsWith(QStringLiteral("Unable to check for updates of ")));

@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 // One renderer serves the whole process: the first cases see it before it is ready, the others
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(renderedInside.size(), QSize(24, 24));
         platform::setUnhandledErrorHandler(nullptr);
 
-        QTest::qWait(300);
+        QTest::qWait(300); // longer than a ready poll: a second ready answer would run them again
         QCOMPARE(calls.size(), 4);
         // The Render that came first made the one renderer; Initialize made no second one.
         QCOMPARE(countHiddenWindows(), 1);
@@ -244,7 +245,7 @@ private slots:
                                            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
                                            "<rect width=\"4\" height=\"4\"/></svg>");
         QVERIFY(controls::MorvantaSVG::Render(svg, 8, 8).isNull());
-        QTest::qWait(300);
+        QTest::qWait(300); // time for the image's error handler to run, were the markup live
         const QString probe = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
                                              "<rect width=\"4\" height=\"4\"/></svg>");
         QVERIFY(!controls::MorvantaSVG::Render(probe, 4, 4).isNull());
@@ -270,8 +271,7 @@ private slots:
     void aRenderFromAPostedEventSucceeds() {
         QImage a;
         QTimer::singleShot(0, [&] { a = controls::MorvantaSVG::Render(mWide, 24, 24); });
-        QTest::qWait(200);
-        QVERIFY(!a.isNull());
+        QTRY_VERIFY(!a.isNull());
         QImage b;
         QMetaObject::invokeMethod(
             qApp, [&] { b = controls::MorvantaSVG::Render(mWide, 24, 24); }, Qt::QueuedConnection);
@@ -292,8 +292,11 @@ private slots:
         QVERIFY2(timer.elapsed() < controls::MorvantaSVG::kRenderTimeoutMs + 1000,
                  qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(controls::MorvantaSVG::AttemptsInProgress(), 0);
-        // The late answers arrive after their wait has ended; then rendering goes on as before.
-        QTest::qWait(2000);
+        // The late answers arrive after their wait has ended, before the answer to a script sent
+        // after them; then rendering goes on as before.
+        const auto answered = std::make_shared<bool>(false);
+        view->page()->runJavaScript(QStringLiteral("0"), [answered](const QVariant &) { *answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(*answered, 10000);
         QCOMPARE(controls::MorvantaSVG::Render(mWide, 24, 24).size(), QSize(24, 24));
     }
 
@@ -312,7 +315,15 @@ private slots:
         // Keep the page busy so that the rendering waits, and kill its process meanwhile.
         page->runJavaScript(QStringLiteral(
             "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
-        QTimer::singleShot(200, [pid] { ::kill(pid_t(pid), SIGKILL); });
+        QTimer killer;
+        killer.setInterval(5);
+        connect(&killer, &QTimer::timeout, [&killer, pid] {
+            if (controls::MorvantaSVG::AttemptsInProgress() > 0) {
+                killer.stop();
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        });
+        killer.start();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(controls::MorvantaSVG::Render(mWide, 24, 24).isNull());

@@ -184,9 +184,8 @@ Outcome loadStore(const QString &path, bool describe = true) {
     QSignalSpy loaded(&store, &DocumentationDatabase::Loaded);
     QSignalSpy failed(&store, &DocumentationDatabase::LoadFailed);
     store.Start();
-    for (int i = 0; i < 200 && loaded.isEmpty() && failed.isEmpty(); ++i) {
-        QTest::qWait(25);
-    }
+    // A store that announces nothing in time shows so in the outcome's counts.
+    static_cast<void>(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, 5000));
     QTest::qWait(20); // anything that would follow the first announcement
     Outcome outcome;
     outcome.loaded = loaded.size();
@@ -592,7 +591,7 @@ private slots:
         });
         store.Start();
         QTRY_COMPARE(loaded, 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // a second announcement would have come
         QCOMPARE(loaded, 1);
         QCOMPARE(sender, &store);
         QCOMPARE(loadedOn, qApp->thread());
@@ -622,7 +621,7 @@ private slots:
         QSignalSpy loaded(&store, &DocumentationDatabase::Loaded);
         QSignalSpy failed(&store, &DocumentationDatabase::LoadFailed);
         store.Start();
-        QTest::qWait(20);
+        QTest::qWait(20); // an announcement would have come
         QVERIFY(!loaderThread(store)->isRunning());
         QCOMPARE(loaded.size() + failed.size(), 0);
     }
@@ -647,7 +646,7 @@ private slots:
         QCOMPARE(shape(a.Items()), QStringLiteral("one(two)"));
         QCOMPARE(shape(b.Items()), QStringLiteral("uno"));
         QTRY_VERIFY(loaderThread(c)->isFinished());
-        QTest::qWait(20);
+        QTest::qWait(20); // past the 1 ms announcement
         QCOMPARE(loadedC.size(), 0);
         QVERIFY(c.Items().empty());
     }
@@ -667,14 +666,14 @@ private slots:
         QSignalSpy loaded(store.get(), &DocumentationDatabase::Loaded);
         QSignalSpy failed(store.get(), &DocumentationDatabase::LoadFailed);
         store->Start();
-        QTest::qWait(100);
+        QTest::qWait(100); // time to get into the read; nothing tells when it has
         QVERIFY(loaderThread(*store)->isRunning());
         QElapsedTimer clock;
         clock.start();
         if (closeFirst) {
             store->Close();
             QTRY_VERIFY_WITH_TIMEOUT(loaderThread(*store)->isFinished(), 5000);
-            QTest::qWait(20);
+            QTest::qWait(20); // past the 1 ms announcement
             QCOMPARE(loaded.size() + failed.size(), 0);
             QVERIFY(store->Items().empty());
         }
@@ -692,7 +691,7 @@ private slots:
             loaderThread(store), &QThread::finished, this, [&] { store.Close(); }, Qt::QueuedConnection);
         store.Start();
         QTRY_VERIFY(loaderThread(store)->isFinished());
-        QTest::qWait(30);
+        QTest::qWait(30); // past the 1 ms announcement
         QCOMPARE(loaded.size(), 0);
     }
 
