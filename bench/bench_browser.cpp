@@ -205,7 +205,7 @@ int main(int argc, char **argv) {
     {
         QPointer<browser::windowMain> warm = new browser::windowMain(tiny);
         warm->show();
-        waitFor([&] { return warm->pages()->currentIndex() == browser::windowMain::pageHome; }, 20000);
+        waitFor([&] { return warm->pages()->currentIndex() == browser::pageHome; }, 20000);
         warm->navigateTo(warm->ddb()->Items().at(1));
         QTest::qWait(1500);
         warm->close();

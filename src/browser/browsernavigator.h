@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/navigationtarget.h"
+#include "browser/panelpage.h"
 #include "browser/treerows.h"
 #include "core/docstore/documentationobject.h"
 
@@ -46,8 +47,6 @@ using NavigationActions = std::vector<NavigationAction>;
 // started).
 class BrowserNavigator {
 public:
-    enum Page { pageLoading = 0, pageHome = 1, pageDocument = 2, pageSearchResults = 3 };
-
     struct State {
         // The page panel's page index.
         int shownPage = pageLoading;

@@ -66,13 +66,6 @@ class ViewerPage;
 class windowMain : public QMainWindow {
     Q_OBJECT
 public:
-    enum Page {
-        pageLoading = BrowserNavigator::pageLoading,
-        pageHome = BrowserNavigator::pageHome,
-        pageDocument = BrowserNavigator::pageDocument,
-        pageSearchResults = BrowserNavigator::pageSearchResults
-    };
-
     static constexpr QSize kDesignSize{886, 676};
     static constexpr QSize kMinimumSize{950, 675};
     static constexpr QSize kMaximumSize{32000, 32000};

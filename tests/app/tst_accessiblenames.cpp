@@ -84,8 +84,8 @@ private slots:
         platform::DarkMode::setOverride(false);
         mBrowser = new browser::windowMain(db);
         mBrowser->show();
-        QVERIFY(QTest::qWaitFor(
-            [this] { return mBrowser->pages()->currentIndex() == browser::windowMain::pageHome; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return mBrowser->pages()->currentIndex() == browser::pageHome; },
+                                10000));
 
         core::ServerAddress::setBaseForTesting(mServer.base());
         mServer.setRoute(QStringLiteral("/updater/docsviewer/databases/releases.json"), 200,

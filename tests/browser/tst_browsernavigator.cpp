@@ -44,10 +44,10 @@ struct Tree {
     }
 };
 
-const QMap<QString, int> pageNames{{QStringLiteral("loading"), BrowserNavigator::pageLoading},
-                                   {QStringLiteral("home"), BrowserNavigator::pageHome},
-                                   {QStringLiteral("document"), BrowserNavigator::pageDocument},
-                                   {QStringLiteral("results"), BrowserNavigator::pageSearchResults}};
+const QMap<QString, int> pageNames{{QStringLiteral("loading"), browser::pageLoading},
+                                   {QStringLiteral("home"), browser::pageHome},
+                                   {QStringLiteral("document"), browser::pageDocument},
+                                   {QStringLiteral("results"), browser::pageSearchResults}};
 
 // "p1" is a page file, "p1#top" an anchor in it.
 QUrl address(const QString &name) {
@@ -69,7 +69,7 @@ NavigationTarget target(const Tree &tree, const QString &text) {
         return std::monostate{};
     }
     if (text == QLatin1String("results")) {
-        return int(BrowserNavigator::pageSearchResults);
+        return int(browser::pageSearchResults);
     }
     return tree.node(text);
 }
@@ -80,8 +80,7 @@ QString targetText(const NavigationTarget &value) {
         return (*page)->Name;
     }
     if (const int *index = std::get_if<int>(&normal)) {
-        return *index == BrowserNavigator::pageSearchResults ? QStringLiteral("results")
-                                                             : QString::number(*index);
+        return *index == browser::pageSearchResults ? QStringLiteral("results") : QString::number(*index);
     }
     return QStringLiteral("home");
 }
@@ -483,9 +482,9 @@ private slots:
 
     void thePanelFollowsWhatTheWindowShows() {
         BrowserNavigator navigator;
-        QCOMPARE(navigator.state().shownPage, int(BrowserNavigator::pageLoading));
-        navigator.pageShown(BrowserNavigator::pageSearchResults);
-        QCOMPARE(navigator.state().shownPage, int(BrowserNavigator::pageSearchResults));
+        QCOMPARE(navigator.state().shownPage, int(browser::pageLoading));
+        navigator.pageShown(browser::pageSearchResults);
+        QCOMPARE(navigator.state().shownPage, int(browser::pageSearchResults));
     }
 
     // The edit's rebuild is scheduled by the page shown when the text changes.

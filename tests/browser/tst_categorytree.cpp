@@ -86,7 +86,7 @@ QStringList expandedRows(const platform::RowList &list) {
 
 BrowserNavigator::State showing(const DocumentationObjectPtr &page) {
     BrowserNavigator::State state;
-    state.shownPage = page ? BrowserNavigator::pageDocument : BrowserNavigator::pageHome;
+    state.shownPage = page ? browser::pageDocument : browser::pageHome;
     state.lastSelected = page;
     return state;
 }

@@ -60,7 +60,7 @@ private slots:
         w->show();
         w->activateWindow(); // as the window manager does with a new window
         QVERIFY(QTest::qWaitForWindowActive(w, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == windowMain::pageHome; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == browser::pageHome; }, 10000));
         QLineEdit *field = w->HomeSearch1()->fieldSearch();
         if (before == QLatin1String("viewer")) {
             w->viewer()->setFocus(); // the engine's view, on the document page out of sight
@@ -107,11 +107,11 @@ private slots:
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w, 20000));
-        QCOMPARE(w->pages()->currentIndex(), int(windowMain::pageLoading));
+        QCOMPARE(w->pages()->currentIndex(), int(browser::pageLoading));
         QCOMPARE(QApplication::focusWidget(), w->listCategories());
         w->viewer()->setFocus(); // the engine's view, out of sight
         QVERIFY(!QApplication::focusWidget()->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == windowMain::pageHome; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == browser::pageHome; }, 20000));
         QCOMPARE(QApplication::focusWidget(), w->listCategories());
     }
 };

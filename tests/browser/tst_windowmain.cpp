@@ -110,7 +110,7 @@ class TestWindowMain : public QObject {
     }
 
     bool waitForTree(windowMain *w) {
-        return QTest::qWaitFor([w] { return w->pages()->currentIndex() == windowMain::pageHome; }, 10000);
+        return QTest::qWaitFor([w] { return w->pages()->currentIndex() == browser::pageHome; }, 10000);
     }
 
     // Navigates and waits for the switch (and the page load, for a page with content) to end.
@@ -181,7 +181,7 @@ private slots:
     void opensOnTheLoadingPageThenShowsTheTree() {
         auto *fresh = new windowMain(standardPath);
         QPointer<windowMain> guard(fresh);
-        QCOMPARE(fresh->pages()->currentIndex(), int(windowMain::pageLoading));
+        QCOMPARE(fresh->pages()->currentIndex(), int(browser::pageLoading));
         QCOMPARE(fresh->labelWait()->text(), QStringLiteral("Loading Data...Please Wait"));
         QCOMPARE(fresh->labelBreadcrumb()->text(), QStringLiteral("Home"));
         QVERIFY(!fresh->buttonPrint()->isVisibleTo(fresh));
@@ -204,7 +204,7 @@ private slots:
         }
         window->listCategories()->setSelectedRowIndex(2); // "Empty <b>x</b>": a page with neither
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Empty <b>x</b>"));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageHome));
         QVERIFY(!window->navigator().lastSelected());
     }
 
@@ -320,7 +320,7 @@ private slots:
         QVERIFY(!window->listCategories_KeyDown(Qt::Key_Return)); // Guides has no page
         QTest::keyClick(list, Qt::Key_Down);                      // through the list: selects Controls
         QCOMPARE(list->selectedRowIndex(), 1);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QVERIFY(window->listCategories_KeyDown(Qt::Key_Return)); // Controls has a page
         QTRY_VERIFY(window->focusWidget() == window->viewer() ||
                     window->viewer()->isAncestorOf(window->focusWidget()));
@@ -338,7 +338,7 @@ private slots:
         const DocumentationObjectPtr buttons = guides->Children.at(0)->Children.at(0);
         QVERIFY(show(window, buttons));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls > Buttons"));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QVERIFY(window->buttonPrint()->isVisible());
         QCOMPARE(window->navigator().lastSelected(), buttons);
         platform::RowList *list = window->listCategories();
@@ -352,7 +352,7 @@ private slots:
         QTest::qWait(100); // nothing must follow: a switch or a reload would have begun by now
         QCOMPARE(window->pages()->height(), fullHeight);
         QCOMPARE(reloaded.count(), 0);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
 
         // Left arrow on a page row below a top-level page: its parent is shown, animated.
         QVERIFY(window->listCategories_KeyDown(Qt::Key_Left));
@@ -361,14 +361,14 @@ private slots:
 
         // Home: the tree's selection emptied.
         list->setSelectedRowIndex(-1);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageHome));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
         QVERIFY(!window->buttonPrint()->isVisible());
 
         // The search results page by index, with the text untrimmed.
         window->HomeSearch1()->setSearchText(QStringLiteral(" button"));
         window->navigateTo(3);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > ' button']"));
         window->HomeSearch1()->setSearchText(QString());
     }
@@ -411,13 +411,12 @@ private slots:
             QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides"));
         }
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
-        QCOMPARE(window->pages()->currentIndex(),
-                 int(page ? windowMain::pageDocument : windowMain::pageHome));
+        QCOMPARE(window->pages()->currentIndex(), int(page ? browser::pageDocument : browser::pageHome));
         QCOMPARE(window->navigator().lastSelected(), page ? item(window, 1) : DocumentationObjectPtr());
         QCOMPARE(window->HomeSearch1()->isVisible(), !page);
         if (results) {
             window->navigateTo(3);
-            QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+            QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
             QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
             QCOMPARE(list->selectedRowIndex(), row);
         }
@@ -430,7 +429,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(list->selectedRowIndex(), -1);
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home"));
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageHome));
         QTRY_VERIFY(window->HomeSearch1()->isVisible());
         QVERIFY(!window->navigator().lastSelected());
         QVERIFY(!window->buttonPrint()->isVisible());
@@ -515,7 +514,7 @@ private slots:
         QCOMPARE(window->viewerPage()->url(), pageFile());
         QCOMPARE(evaluate(*window, QStringLiteral("window.scrollY")).toDouble(), 0.0);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Linking"));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
 
         // One of its sections: the page comes back and scrolls there.
         QVERIFY(follow());
@@ -543,7 +542,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->navigator().lastSelected(), reference, 5000);
         QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QTRY_VERIFY(
             evaluate(*window, QStringLiteral("document.body.innerText")).toString().contains("Reference"));
     }
@@ -689,7 +688,7 @@ private slots:
         // Back at the top, the page's own row.
         evaluate(*window, QStringLiteral("window.scrollTo(0, 0);"));
         QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Reference")), 10000);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument)); // no navigation
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument)); // no navigation
         // Requests that are not section reports change nothing.
         const int before = list->selectedRowIndex();
         QCOMPARE(window->viewer_JavaScriptRequest(QStringLiteral("other"), {QStringLiteral("overview")}),
@@ -710,7 +709,7 @@ private slots:
         QVERIFY(list->isRowExpanded(rowOf(*list, QStringLiteral("Controls"))));
         QVERIFY(rowOf(*list, QStringLiteral("Buttons")) < rowOf(*list, QStringLiteral("Getting Started")));
         QCOMPARE(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Getting Started")));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument)); // no navigation
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument)); // no navigation
     }
 
     void sectionOfTheShownPageLeavesNoScrollTarget() {
@@ -721,7 +720,7 @@ private slots:
         list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Overview")));
         QVERIFY(window->navigator().scrollTarget().isEmpty());
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
 
         // A section of another page loads that page at once and scrolls once it has loaded.
         const int guides = rowOf(*list, QStringLiteral("Guides"));
@@ -856,28 +855,28 @@ private slots:
         QVERIFY(waitForTree(window));
         platform::RowList *list = window->listCategories();
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Reference")));
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QTRY_VERIFY(window->pages()->height() > 500);
         window->navigateTo(3);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
         QCOMPARE(window->navigator().lastSelected(), item(window, 1));
         // The tree's row of that same page: it is shown, not only scrolled while hidden.
         window->ignoreSelection = true;
         list->setSelectedRowIndex(-1);
         window->ignoreSelection = false;
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Reference")));
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
         QTRY_VERIFY(window->pages()->height() > 500);
 
         // One of its sections, chosen while the results are shown: the page loads and scrolls there.
         window->navigateTo(3);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
         QTRY_VERIFY(window->pages()->height() > 500);
         list->setRowExpanded(rowOf(*list, QStringLiteral("Reference")), true);
         QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
         list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Properties")));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QCOMPARE(window->navigator().scrollTarget(), QStringLiteral("properties"));
         QVERIFY(loaded.wait(10000));
         QVERIFY(window->navigator().scrollTarget().isEmpty());
@@ -918,7 +917,7 @@ private slots:
         QVERIFY(evaluate(*second, QStringLiteral("document.body.innerText")).toString().contains("alpha"));
         second->close();
         QTRY_VERIFY(!second);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
     }
 
     void colourModes() {
@@ -1091,7 +1090,7 @@ private slots:
             QPointer<windowMain> loading = new windowMain(endless);
             loading->show();
             QTest::qWait(delay);
-            QCOMPARE(loading->pages()->currentIndex(), int(windowMain::pageLoading));
+            QCOMPARE(loading->pages()->currentIndex(), int(browser::pageLoading));
             loading->close();
             QTRY_VERIFY(!loading);
             QTest::qWait(50); // where an announcement of the stopped store would come

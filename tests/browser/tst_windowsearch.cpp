@@ -81,7 +81,7 @@ class TestWindowSearch : public QObject {
     bool waitForResults() {
         return QTest::qWaitFor(
             [this] {
-                return window->pages()->currentIndex() == windowMain::pageSearchResults &&
+                return window->pages()->currentIndex() == browser::pageSearchResults &&
                        box()->isFullWidth() && window->properties().panelAnimator &&
                        window->properties().panelAnimator->State() !=
                            animation::MorvantaAnimator::States::Running;
@@ -95,7 +95,7 @@ class TestWindowSearch : public QObject {
         platform::RowList *list = window->listSearchResults();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
         return QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000) &&
-               window->pages()->currentIndex() == windowMain::pageDocument;
+               window->pages()->currentIndex() == browser::pageDocument;
     }
 
 private slots:
@@ -115,7 +115,7 @@ private slots:
         window = new windowMain(databasePath);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_COMPARE_WITH_TIMEOUT(window->pages()->currentIndex(), int(windowMain::pageHome), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages()->currentIndex(), int(browser::pageHome), 10000);
     }
 
     void cleanup() {
@@ -134,7 +134,7 @@ private slots:
         QRect boxWhenShown;
         bool fullWidthWhenShown = false;
         connect(window->pages(), &QStackedWidget::currentChanged, this, [&](int index) {
-            if (index == windowMain::pageSearchResults && boxWhenShown.isNull()) {
+            if (index == browser::pageSearchResults && boxWhenShown.isNull()) {
                 boxWhenShown = box()->geometry();
                 fullWidthWhenShown = box()->isFullWidth();
             }
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(!window->searchRenderTimer()->isActive());
         QVERIFY(box()->isChanged);
         QVERIFY(box()->parentWidget() != window->client());
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageHome));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageHome));
     }
 
     void laterSearchesSwitchToTheResults() {
@@ -243,13 +243,13 @@ private slots:
         // From a page, Enter shows the results again even with the same text.
         QVERIFY(openResult(0));
         QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
         QTRY_COMPARE(resultNames(*window->listSearchResults()), (QStringList{"Listbox", "Reference"}));
         QTRY_VERIFY(window->properties().panelAnimator->State() !=
                     animation::MorvantaAnimator::States::Running);
         // Refilling the list is no choice of a result: no detour through the home page.
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
     }
 
     void enterAgainDuringTheFirstTransition() {
@@ -274,7 +274,7 @@ private slots:
         QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > 'list']"));
         QTRY_VERIFY(window->properties().panelAnimator->State() !=
                     animation::MorvantaAnimator::States::Running);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
         QCOMPARE(resultNames(*list), (QStringList{"Listbox", "Reference"}));
     }
 
@@ -293,7 +293,7 @@ private slots:
 
         // The result shown last is built again rather than only scrolled.
         QTest::keyClick(box()->fieldSearch(), Qt::Key_Return);
-        QTRY_COMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QTRY_COMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
         QTRY_VERIFY(window->properties().panelAnimator->State() !=
                     animation::MorvantaAnimator::States::Running);
         QVERIFY(openResult(0));
@@ -345,7 +345,7 @@ private slots:
                     animation::MorvantaAnimator::States::Running);
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Buttons"));
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(shown.first().at(0).toInt(), int(windowMain::pageDocument));
+        QCOMPARE(shown.first().at(0).toInt(), int(browser::pageDocument));
         QCOMPARE(searches.count(), 1);
         QCOMPARE(TreeRows::nodeOf(tree->rowTag(tree->selectedRowIndex())),
                  window->navigator().lastSelected());
@@ -369,7 +369,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->rowRect(0).center());
         QCOMPARE(list->selectedRows(), QList<int>{0});
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageSearchResults));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
     }
 
     void aSearchTextThatLooksLikeMarkupStaysText() {
@@ -410,7 +410,7 @@ private slots:
         QTest::qWait(900); // longer than the pause: a second re-render would have come
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(window->navigator().lastSelected(), shown);
-        QCOMPARE(window->pages()->currentIndex(), int(windowMain::pageDocument));
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
         QVERIFY(!window->navigator().fromSearch());
         QTRY_COMPARE(evaluate(*window, QStringLiteral("document.querySelectorAll('mark').length")).toInt(),
                      2);

@@ -224,7 +224,7 @@ void browserWindow(Shots &shots, core::SettingsKit &store, const QString &scratc
     shots.save(loading, QStringLiteral("browser-loading.png"));
     closeAndWait(loading);
 
-    if (shots.check(waitUntil([&window] { return window->pages()->currentIndex() == windowMain::pageHome; }),
+    if (shots.check(waitUntil([&window] { return window->pages()->currentIndex() == browser::pageHome; }),
                     QStringLiteral("the browser did not show its tree"))) {
         QTest::qWait(300);
         shots.save(window, QStringLiteral("browser-home.png"));
@@ -233,7 +233,7 @@ void browserWindow(Shots &shots, core::SettingsKit &store, const QString &scratc
         list->setRowExpanded(1, true);
         list->setSelectedRowIndex(rowTexts(*list).indexOf(QStringLiteral("Controls")));
         if (shots.check(
-                waitUntil([&window] { return window->pages()->currentIndex() == windowMain::pageDocument; }),
+                waitUntil([&window] { return window->pages()->currentIndex() == browser::pageDocument; }),
                 QStringLiteral("the browser did not show the page"))) {
             QTest::qWait(1200);
             shots.save(window, QStringLiteral("browser-page.png"));
@@ -251,14 +251,13 @@ void browserSearch(Shots &shots, core::SettingsKit &store, const QString &scratc
     const QString database = QDir(scratch).filePath(QStringLiteral("search.2024r1.sqlite"));
     cvxtest::writeSearchDocDatabase(database);
     QPointer<windowMain> window = openBrowser(store, database);
-    const bool home =
-        waitUntil([&window] { return window->pages()->currentIndex() == windowMain::pageHome; });
+    const bool home = waitUntil([&window] { return window->pages()->currentIndex() == browser::pageHome; });
     if (shots.check(home, QStringLiteral("the search window did not show its tree"))) {
         QLineEdit *field = window->HomeSearch1()->fieldSearch();
         QTest::keyClicks(field, QStringLiteral("button,list"));
         QTest::keyClick(field, Qt::Key_Return);
         const bool results = waitUntil([&window] {
-            return window->pages()->currentIndex() == windowMain::pageSearchResults &&
+            return window->pages()->currentIndex() == browser::pageSearchResults &&
                    window->HomeSearch1()->isFullWidth();
         });
         if (shots.check(results, QStringLiteral("the search showed no results"))) {
@@ -274,7 +273,7 @@ void browserSearch(Shots &shots, core::SettingsKit &store, const QString &scratc
             platform::RowList *list = window->listSearchResults();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
             const bool page = waitUntil([&] {
-                return loaded.count() > 0 && window->pages()->currentIndex() == windowMain::pageDocument;
+                return loaded.count() > 0 && window->pages()->currentIndex() == browser::pageDocument;
             });
             if (shots.check(page, QStringLiteral("the first result did not open"))) {
                 QTest::qWait(800);
