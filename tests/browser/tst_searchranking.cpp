@@ -285,9 +285,9 @@ void SearchRankingTest::agreesWithQtOnRandomText() {
 }
 
 void SearchRankingTest::countsWithoutOverlapAtEveryOffset() {
-    // ASCII letters meet without regard to case; '@' and '`' differ from 'A' and 'a' in the case bit
-    // only, and every other byte must be equal.
-    static const char alphabet[] = "abAB@`\xC3\xE3";
+    // ASCII letters meet without regard to case. The bytes beside the letters ('@', '[' to '`', '{'
+    // to DEL) pair up by the case bit as the letters do, yet they and every other byte must be equal.
+    static const char alphabet[] = "abAB@`[{\\|]}^~_\x7F\xC3\xE3";
     const int letters = int(sizeof alphabet) - 1;
     const auto lowered = [](QByteArray text) {
         for (char &c : text) {
