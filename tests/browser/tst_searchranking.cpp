@@ -145,6 +145,7 @@ private slots:
     void preparedDataStaysSmallBesideTheContent();
     void foldingKeepsEveryCodePointInItsPlane();
     void searchBeforeThePreparedTextsAreReady();
+    void searchOfAStoppedIndex_data();
     void searchOfAStoppedIndex();
     void searchOfAnIndexStoppedWhilePreparing();
     void preparedTextsStayWithinTheirLimit();
@@ -285,9 +286,9 @@ void SearchRankingTest::agreesWithQtOnRandomText() {
 }
 
 void SearchRankingTest::countsWithoutOverlapAtEveryOffset() {
-    // ASCII letters meet without regard to case; '@' and '`' differ from 'A' and 'a' in the case bit
-    // only, and every other byte must be equal.
-    static const char alphabet[] = "abAB@`\xC3\xE3";
+    // ASCII letters meet without regard to case. The bytes beside the letters ('@', '[' to '`', '{'
+    // to DEL) pair up by the case bit as the letters do, yet they and every other byte must be equal.
+    static const char alphabet[] = "abAB@`[{\\|]}^~_\x7F\xC3\xE3";
     const int letters = int(sizeof alphabet) - 1;
     const auto lowered = [](QByteArray text) {
         for (char &c : text) {
@@ -576,14 +577,36 @@ void SearchRankingTest::searchBeforeThePreparedTextsAreReady() {
     pool.waitForDone();
 }
 
+void SearchRankingTest::searchOfAStoppedIndex_data() {
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("never prepared") << false;
+    // The preparation is still queued behind the busy worker when stop() takes it over.
+    QTest::newRow("prepared, the worker busy") << true;
+}
+
 void SearchRankingTest::searchOfAStoppedIndex() {
+    QFETCH(bool, prepared);
     const std::vector<DocumentationObjectPtr> items =
         buildTree(Tree{{0, "Grid", "grid"}, {1, "Child", "GRID grid"}, {0, "Other", "none"}});
-    SearchIndex index(items);
+    QSemaphore release;
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    // Frees the worker however the function ends, before the pool waits for it: a failed check
+    // does not hang the program.
+    QSemaphoreReleaser freeWorker(release);
+    pool.start([&release] { release.acquire(); });
+    SearchIndex index(items, &pool);
+    if (prepared) {
+        index.prepare();
+    }
     index.stop();
     QVERIFY(!index.isReady());
     QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))),
              (QStringList{"Grid:1001", "Child:2"}));
+    // Nothing left on the pool finishes the preparation later.
+    freeWorker.cancel()->release();
+    pool.waitForDone();
+    QVERIFY(!index.isReady());
 }
 
 void SearchRankingTest::searchOfAnIndexStoppedWhilePreparing() {

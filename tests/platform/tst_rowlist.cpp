@@ -143,6 +143,10 @@ private slots:
             << true << QList<int>{1, 3, 1} << QList<int>{none, ctrl, ctrl} << QList<int>{3} << 3;
         QTest::newRow("shift ranges from the last click")
             << true << QList<int>{1, 3, 6} << QList<int>{none, ctrl, shift} << QList<int>{3, 4, 5, 6} << 3;
+        // Ctrl with Shift ranges as Shift alone does, in place of what was selected.
+        QTest::newRow("ctrl+shift ranges from the last click")
+            << true << QList<int>{1, 6, 3} << QList<int>{none, ctrl, ctrl | shift} << QList<int>{3, 4, 5, 6}
+            << 3;
         QTest::newRow("plain click after a range")
             << true << QList<int>{1, 4, 2} << QList<int>{none, shift, none} << QList<int>{2} << 3;
     }
