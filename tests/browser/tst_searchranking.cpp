@@ -557,10 +557,12 @@ void SearchRankingTest::searchBeforeThePreparedTextsAreReady() {
     const QStringList expected = describe(plainSearch(items, QStringLiteral("grid")));
     QCOMPARE(expected.size(), 30);
 
-    // The only worker is busy, so the preparation is still queued when the search comes.
+    // The only worker is busy, so the preparation is still queued when the search comes. It is
+    // freed however the function ends, before the pool waits for it.
+    QSemaphore release;
     QThreadPool pool;
     pool.setMaxThreadCount(1);
-    QSemaphore release;
+    QSemaphoreReleaser freeWorker(release);
     pool.start([&release] { release.acquire(); });
     {
         SearchIndex index(items, &pool);
@@ -573,8 +575,6 @@ void SearchRankingTest::searchBeforeThePreparedTextsAreReady() {
         SearchIndex index(items, &pool);
         QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))), expected);
     }
-    release.release();
-    pool.waitForDone();
 }
 
 void SearchRankingTest::searchOfAStoppedIndex_data() {
