@@ -17,12 +17,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using browser::PageAssembler;
 using browser::PageLoader;
@@ -193,9 +195,20 @@ void TestViewerPage::cleanupTestCase() {
 }
 
 bool TestViewerPage::show(const QByteArray &content, const QString &search, const QString &theme) {
-    QSignalSpy finished(mPage, &QWebEnginePage::loadFinished);
-    mLoader->load(mView.get(), content, theme, search);
-    if (!finished.wait(kLoadTimeoutMs) || !finished.last().at(0).toBool()) {
+    // A link the page refused ends a load of its own, unsuccessfully, and that end can come after
+    // its test has moved on: only the end of this page's load counts.
+    QUrl url;
+    std::optional<QWebEngineLoadingInfo::LoadStatus> ended;
+    const QMetaObject::Connection watch =
+        connect(mPage, &QWebEnginePage::loadingChanged, this, [&](const QWebEngineLoadingInfo &info) {
+            if (info.url() == url && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+                ended = info.status();
+            }
+        });
+    const auto stopWatching = qScopeGuard([&] { disconnect(watch); });
+    url = mLoader->load(mView.get(), content, theme, search);
+    if (!waitUntil([&] { return ended.has_value(); }, kLoadTimeoutMs) ||
+        *ended != QWebEngineLoadingInfo::LoadSucceededStatus) {
         return false;
     }
     // The host bridge connects during the load; the page is usable once it is up.
