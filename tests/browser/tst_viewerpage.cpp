@@ -77,6 +77,12 @@ QByteArray sectionedContent() {
     return content;
 }
 
+// A frame's page whose script link fills it and, like the page's own links, marks the top page.
+QByteArray scriptFrame() {
+    return "<body style=\"margin:0\"><a id=\"framed\" href=\"javascript:top.ran = true\" "
+           "onclick=\"top.clicked = true\" style=\"display:block;width:300px;height:60px\">run</a></body>";
+}
+
 // Messages whose text holds a marker, in the order they came; everything else goes on as before.
 struct MessageCatch {
     struct Message {
@@ -545,13 +551,35 @@ void TestViewerPage::scriptLinksDoNothing_data() {
     QTest::newRow("svg link") << "<svg width=\"300\" height=\"60\"><a href=\"javascript:" + script + "\"" +
                                      handler + "><rect id=\"link\" width=\"300\" height=\"60\"/></a></svg>"
                               << "click" << true;
+    // The frame's link fills it, so a click on the frame lands on the link.
+    const QByteArray frameBlock = " style=\"display:block;width:300px;height:60px;border:0\"";
+    QTest::newRow("inside a frame") << "<iframe id=\"link\" src=\"tst-script-frame.html\"" + frameBlock +
+                                           "></iframe>"
+                                    << "click" << true;
+    QTest::newRow("inside a srcdoc frame")
+        << "<iframe id=\"link\" srcdoc=\"" + QString::fromUtf8(scriptFrame()).toHtmlEscaped().toUtf8() +
+               "\"" + frameBlock + "></iframe>"
+        << "click" << true;
 }
 
 void TestViewerPage::scriptLinksDoNothing() {
     QFETCH(QByteArray, element);
     QFETCH(QString, how);
     QFETCH(bool, onclickRuns);
+    // The page of the rows whose link sits in a local file's frame.
+    const QString framePath =
+        QDir(browser::PageFile::pageFolder()).filePath(QStringLiteral("tst-script-frame.html"));
+    const auto remove = qScopeGuard([&] { QFile::remove(framePath); });
+    {
+        QFile frame(framePath);
+        QVERIFY(frame.open(QIODevice::WriteOnly));
+        frame.write(scriptFrame());
+    }
     QVERIFY(show("<p>links</p>" + element));
+    // A frame's link can be clicked once the frame's document holds it.
+    QVERIFY(waitForScript(mPage, QStringLiteral("Array.from(document.querySelectorAll('iframe')).every("
+                                                "function (f) { return !!f.contentDocument.getElementById("
+                                                "'framed'); })")));
     const QUrl pageUrl = mPage->url();
     if (how == QLatin1String("enter")) {
         QVERIFY(pressEnterOn(QStringLiteral("link")));
