@@ -59,19 +59,42 @@ run_pass() {
   fi
 }
 
+# The first pass starts the web engine's helper process through a stand-in that notes which
+# program asked for it, so that the label check below knows the programs that start the engine.
+engine_process="$(qtpaths6 --query QT_INSTALL_LIBEXECS)/QtWebEngineProcess"
+engine_seen=$(mktemp -d)
+trap 'rm -rf "$engine_seen"' EXIT
+cat >"$engine_seen/QtWebEngineProcess" <<STANDIN
+#!/bin/sh
+basename "\$(readlink /proc/\$PPID/exe)" >>"$engine_seen/programs"
+exec "$engine_process" "\$@"
+STANDIN
+chmod +x "$engine_seen/QtWebEngineProcess"
+
 # Each pass gets a session bus of its own: without one Qt's accessibility bridge, asked from a
 # window's geometry change, can wait for ever in its connection to the bus.
 run_pass "tests" on_display dbus-run-session -- \
+  env QTWEBENGINEPROCESS_PATH="$engine_seen/QtWebEngineProcess" \
   ctest --test-dir build-tests --output-on-failure --parallel "$jobs"
 
 # Leak checking is off for the programs that start Qt WebEngine: the reports at their exit all
 # come from Chromium, Qt, D-Bus and fontconfig allocations (many from plugins already unloaded, so
-# no frames name them). A program that starts the engine goes on this list.
-engine_pattern="^(tst_morvantamaterialiconsbutton_controls|tst_morvantamaterialiconsbutton_hidpi_controls"
-engine_pattern+="|tst_iconsets_controls_icons|tst_morvantasvg_controls_icons|tst_homesearch_browser"
-engine_pattern+="|tst_viewerpage_browser|tst_windowmain_browser|tst_windowsearch_browser|tst_pageprinter_browser"
-engine_pattern+="|tst_windowfocus_browser|tst_accessiblenames_app"
-engine_pattern+="|tst_updaterwindow_updater|tst_updatestartup_updater|tst_endtoend_app|tst_textsizes_app)\$"
+# no frames name them). They carry the CTest label "webengine"; "exitleaks" marks the few others
+# whose exit leaves allocations (tests/CMakeLists.txt says which and why).
+unchecked_labels='^(webengine|exitleaks)$'
+labelled_engine_programs() {
+  ctest --test-dir build-tests -N -L '^webengine$' | sed -n 's/^ *Test *#[0-9]*: *//p' | sort
+}
+engine_labels_match() {
+  local started
+  started=$(sort -u "$engine_seen/programs" 2>/dev/null || true)
+  if [ "$started" != "$(labelled_engine_programs)" ]; then
+    echo "The programs that started the web engine (<) and those labelled webengine (>) differ:"
+    diff <(echo "$started") <(labelled_engine_programs) | grep '^[<>]'
+    return 1
+  fi
+}
+run_pass "web engine labels" engine_labels_match
 
 # new_delete_type_mismatch=0: Chromium inside Qt WebEngine frees objects through a base type
 # without a virtual destructor in its own code, which the sized delete check reports.
@@ -81,10 +104,10 @@ asan_run() {
 }
 # Every other program must end without a leak. It draws without OpenGL: Mesa's driver, unloaded at
 # exit, leaves an allocation that no frame names.
-ctest_args=(-E "$engine_pattern")
+ctest_args=(-LE "$unchecked_labels")
 run_pass "sanitizers (leaks checked)" \
   asan_run ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0" QT_XCB_GL_INTEGRATION=none
-ctest_args=(-R "$engine_pattern")
+ctest_args=(-L "$unchecked_labels")
 run_pass "sanitizers (web engine programs)" \
   asan_run ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0"
 

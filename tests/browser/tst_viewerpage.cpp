@@ -17,12 +17,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using browser::PageAssembler;
 using browser::PageLoader;
@@ -73,6 +75,12 @@ QByteArray sectionedContent() {
         content += "<div style=\"height:1600px\">text of " + QByteArray(id) + "</div>";
     }
     return content;
+}
+
+// A frame's page whose script link fills it and, like the page's own links, marks the top page.
+QByteArray scriptFrame() {
+    return "<body style=\"margin:0\"><a id=\"framed\" href=\"javascript:top.ran = true\" "
+           "onclick=\"top.clicked = true\" style=\"display:block;width:300px;height:60px\">run</a></body>";
 }
 
 // Messages whose text holds a marker, in the order they came; everything else goes on as before.
@@ -193,9 +201,20 @@ void TestViewerPage::cleanupTestCase() {
 }
 
 bool TestViewerPage::show(const QByteArray &content, const QString &search, const QString &theme) {
-    QSignalSpy finished(mPage, &QWebEnginePage::loadFinished);
-    mLoader->load(mView.get(), content, theme, search);
-    if (!finished.wait(kLoadTimeoutMs) || !finished.last().at(0).toBool()) {
+    // A link the page refused ends a load of its own, unsuccessfully, and that end can come after
+    // its test has moved on: only the end of this page's load counts.
+    QUrl url;
+    std::optional<QWebEngineLoadingInfo::LoadStatus> ended;
+    const QMetaObject::Connection watch =
+        connect(mPage, &QWebEnginePage::loadingChanged, this, [&](const QWebEngineLoadingInfo &info) {
+            if (info.url() == url && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+                ended = info.status();
+            }
+        });
+    const auto stopWatching = qScopeGuard([&] { disconnect(watch); });
+    url = mLoader->load(mView.get(), content, theme, search);
+    if (!waitUntil([&] { return ended.has_value(); }, kLoadTimeoutMs) ||
+        *ended != QWebEngineLoadingInfo::LoadSucceededStatus) {
         return false;
     }
     // The host bridge connects during the load; the page is usable once it is up.
@@ -532,13 +551,35 @@ void TestViewerPage::scriptLinksDoNothing_data() {
     QTest::newRow("svg link") << "<svg width=\"300\" height=\"60\"><a href=\"javascript:" + script + "\"" +
                                      handler + "><rect id=\"link\" width=\"300\" height=\"60\"/></a></svg>"
                               << "click" << true;
+    // The frame's link fills it, so a click on the frame lands on the link.
+    const QByteArray frameBlock = " style=\"display:block;width:300px;height:60px;border:0\"";
+    QTest::newRow("inside a frame") << "<iframe id=\"link\" src=\"tst-script-frame.html\"" + frameBlock +
+                                           "></iframe>"
+                                    << "click" << true;
+    QTest::newRow("inside a srcdoc frame")
+        << "<iframe id=\"link\" srcdoc=\"" + QString::fromUtf8(scriptFrame()).toHtmlEscaped().toUtf8() +
+               "\"" + frameBlock + "></iframe>"
+        << "click" << true;
 }
 
 void TestViewerPage::scriptLinksDoNothing() {
     QFETCH(QByteArray, element);
     QFETCH(QString, how);
     QFETCH(bool, onclickRuns);
+    // The page of the rows whose link sits in a local file's frame.
+    const QString framePath =
+        QDir(browser::PageFile::pageFolder()).filePath(QStringLiteral("tst-script-frame.html"));
+    const auto remove = qScopeGuard([&] { QFile::remove(framePath); });
+    {
+        QFile frame(framePath);
+        QVERIFY(frame.open(QIODevice::WriteOnly));
+        frame.write(scriptFrame());
+    }
     QVERIFY(show("<p>links</p>" + element));
+    // A frame's link can be clicked once the frame's document holds it.
+    QVERIFY(waitForScript(mPage, QStringLiteral("Array.from(document.querySelectorAll('iframe')).every("
+                                                "function (f) { return !!f.contentDocument.getElementById("
+                                                "'framed'); })")));
     const QUrl pageUrl = mPage->url();
     if (how == QLatin1String("enter")) {
         QVERIFY(pressEnterOn(QStringLiteral("link")));

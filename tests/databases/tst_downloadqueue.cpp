@@ -187,6 +187,9 @@ private slots:
         QTest::newRow("entry in a folder") << cvxtest::makeZip({{QStringLiteral("sub/a.sqlite"), good}});
         QTest::newRow("symbolic link")
             << cvxtest::makeZip({{QStringLiteral("a.sqlite"), QByteArray("/etc/passwd"), true, true}});
+        // Only the entry's type refuses this one: its bytes pass for a database.
+        QTest::newRow("symbolic link holding a database")
+            << cvxtest::makeZip({{QStringLiteral("a.sqlite"), good, true, true}});
         QTest::newRow("not a database")
             << cvxtest::makeZip({{QStringLiteral("a.sqlite"), QByteArray(4096, 'x')}});
         QTest::newRow("other name only") << cvxtest::makeZip({{QStringLiteral("b.sqlite"), good}});

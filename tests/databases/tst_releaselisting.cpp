@@ -542,7 +542,9 @@ private slots:
             QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
             QCOMPARE(result.products.at(0).name, QStringLiteral("Cached"));
         } else {
-            QVERIFY2(waited >= 1900, qPrintable(QString::number(waited)));
+            // The request's timers are coarse ones, which may fire up to 5 % early: 1,900 ms and a
+            // millisecond lost in the rounding happen, so the bound leaves twice that room.
+            QVERIFY2(waited >= 1800, qPrintable(QString::number(waited)));
         }
     }
 
