@@ -69,7 +69,9 @@ run_pass "tests" on_display dbus-run-session -- \
 # no frames name them). A program that starts the engine goes on this list.
 engine_pattern="^(tst_morvantamaterialiconsbutton_controls|tst_morvantamaterialiconsbutton_hidpi_controls"
 engine_pattern+="|tst_iconsets_controls_icons|tst_morvantasvg_controls_icons|tst_homesearch_browser"
-engine_pattern+="|tst_viewerpage_browser|tst_windowmain_browser|tst_windowsearch_browser|tst_pageprinter_browser"
+engine_pattern+="|tst_viewerpage_browser|tst_windowsearch_browser|tst_pageprinter_browser"
+engine_pattern+="|tst_windowtree_browser|tst_windowpages_browser|tst_windowsections_browser|tst_windowlook_browser"
+engine_pattern+="|tst_windowlifetime_browser|tst_windowprint_browser"
 engine_pattern+="|tst_windowfocus_browser|tst_accessiblenames_app"
 engine_pattern+="|tst_updaterwindow_updater|tst_updatestartup_updater|tst_endtoend_app|tst_textsizes_app)\$"
 
