@@ -128,6 +128,31 @@ QString randomText(QRandomGenerator &random, const QList<uint> &alphabet, int le
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
 }
 
+// A pool whose one worker is busy until free() or the end of the object, so that whatever is
+// queued on it waits; a failed check never leaves the worker waiting and the program hung.
+class PoolWithHeldWorker {
+public:
+    PoolWithHeldWorker() {
+        mPool.setMaxThreadCount(1);
+        mPool.start([this] { mRelease.acquire(); });
+    }
+    ~PoolWithHeldWorker() { free(); }
+    QThreadPool *pool() { return &mPool; }
+    // Lets the worker go and waits until the pool has run all it holds.
+    void free() {
+        if (!mFreed) {
+            mFreed = true;
+            mRelease.release();
+        }
+        mPool.waitForDone();
+    }
+
+private:
+    QSemaphore mRelease;
+    QThreadPool mPool;
+    bool mFreed = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Tree)
@@ -557,22 +582,17 @@ void SearchRankingTest::searchBeforeThePreparedTextsAreReady() {
     const QStringList expected = describe(plainSearch(items, QStringLiteral("grid")));
     QCOMPARE(expected.size(), 30);
 
-    // The only worker is busy, so the preparation is still queued when the search comes. It is
-    // freed however the function ends, before the pool waits for it.
-    QSemaphore release;
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphoreReleaser freeWorker(release);
-    pool.start([&release] { release.acquire(); });
+    // The only worker is busy, so the preparation is still queued when the search comes.
+    PoolWithHeldWorker held;
     {
-        SearchIndex index(items, &pool);
+        SearchIndex index(items, held.pool());
         index.prepare();
         QVERIFY(!index.isReady());
         QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))), expected);
         QVERIFY(index.isReady());
     }
     {
-        SearchIndex index(items, &pool);
+        SearchIndex index(items, held.pool());
         QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))), expected);
     }
 }
@@ -588,14 +608,8 @@ void SearchRankingTest::searchOfAStoppedIndex() {
     QFETCH(bool, prepared);
     const std::vector<DocumentationObjectPtr> items =
         buildTree(Tree{{0, "Grid", "grid"}, {1, "Child", "GRID grid"}, {0, "Other", "none"}});
-    QSemaphore release;
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    // Frees the worker however the function ends, before the pool waits for it: a failed check
-    // does not hang the program.
-    QSemaphoreReleaser freeWorker(release);
-    pool.start([&release] { release.acquire(); });
-    SearchIndex index(items, &pool);
+    PoolWithHeldWorker held;
+    SearchIndex index(items, held.pool());
     if (prepared) {
         index.prepare();
     }
@@ -604,8 +618,7 @@ void SearchRankingTest::searchOfAStoppedIndex() {
     QCOMPARE(describe(SearchRanking::rank(index, QStringLiteral("grid"))),
              (QStringList{"Grid:1001", "Child:2"}));
     // Nothing left on the pool finishes the preparation later.
-    freeWorker.cancel()->release();
-    pool.waitForDone();
+    held.free();
     QVERIFY(!index.isReady());
 }
 

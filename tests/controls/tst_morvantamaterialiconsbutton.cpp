@@ -1,5 +1,6 @@
 #include "common/pointer.h"
 #include "common/testmain.h"
+#include "controls/rasteriserkill.h"
 
 #include "controls/icons/morvantamaterialicons.h"
 #include "controls/icons/morvantasvg.h"
@@ -177,15 +178,7 @@ private slots:
         QVERIFY(pid > 0);
         // The page's process is killed while the button's rendering waits for it.
         keepRasteriserBusy();
-        QTimer killer;
-        killer.setInterval(5);
-        connect(&killer, &QTimer::timeout, [&killer, pid] {
-            if (controls::MorvantaSVG::AttemptsInProgress() > 0) {
-                killer.stop();
-                ::kill(pid_t(pid), SIGKILL);
-            }
-        });
-        killer.start();
+        const auto killer = cvxtest::killRasteriserOnceARenderingWaits(pid);
         QElapsedTimer waited;
         waited.start();
         button->setIconName(QStringLiteral("square"));

@@ -1,3 +1,4 @@
+#include "common/folderfiles.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
 #include "common/ziparchives.h"
@@ -7,19 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+using cvxtest::entriesOf;
+using cvxtest::readAll;
+
 namespace {
-
-QStringList entriesOf(const QString &path) {
-    QStringList names =
-        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);

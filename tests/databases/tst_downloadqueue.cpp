@@ -1,3 +1,4 @@
+#include "common/folderfiles.h"
 #include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/redirectcases.h"
@@ -17,21 +18,8 @@
 
 using cvxtest::ZipEntry;
 
-namespace {
-
-QStringList entriesOf(const QString &path) {
-    QStringList names =
-        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using cvxtest::entriesOf;
+using cvxtest::readAll;
 
 // Runs a queue against the local server and records what it reported, in order.
 class QueueRun : public QObject {

@@ -1,3 +1,4 @@
+#include "common/folderfiles.h"
 #include "common/fulldisk.h"
 #include "common/localhttpserver.h"
 #include "common/testmain.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <ctime>
+
+using cvxtest::readAll;
 
 namespace {
 
@@ -41,11 +44,6 @@ void touch(const QString &path, const QDateTime &modified = QDateTime::currentDa
     file.write("x");
     file.flush();
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Sets the time zone for the life of the object and then puts the old one back.

@@ -1,3 +1,4 @@
+#include "common/folderfiles.h"
 #include "common/localhttpserver.h"
 #include "common/modal.h"
 #include "common/pointer.h"
@@ -29,15 +30,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+using cvxtest::entriesOf;
+
 namespace {
 
 const QString listingPath = QStringLiteral("/updater/docsviewer/databases/releases.json");
-
-QStringList entriesOf(const QString &path) {
-    QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 // Reads the next pop-up menu's items ("text+" or "text-"), then chooses `choice` or dismisses it.
 // The watch ends with the returned timer, so one that saw no menu cannot outlive `items`.

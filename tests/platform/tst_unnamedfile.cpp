@@ -1,3 +1,4 @@
+#include "common/folderfiles.h"
 #include "common/fulldisk.h"
 #include "common/testmain.h"
 
@@ -11,13 +12,7 @@
 
 using platform::UnnamedFile;
 
-namespace {
-
-QStringList entriesOf(const QString &path) {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-} // namespace
+using cvxtest::entriesOf;
 
 class UnnamedFileTest : public QObject {
     Q_OBJECT

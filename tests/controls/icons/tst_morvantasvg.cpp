@@ -1,4 +1,5 @@
 #include "common/testmain.h"
+#include "controls/rasteriserkill.h"
 
 #include "controls/icons/morvantasvg.h"
 #include "platform/errors.h"
@@ -315,15 +316,7 @@ private slots:
         // Keep the page busy so that the rendering waits, and kill its process meanwhile.
         page->runJavaScript(QStringLiteral(
             "(function () { const until = Date.now() + 4500; while (Date.now() < until) {} })();"));
-        QTimer killer;
-        killer.setInterval(5);
-        connect(&killer, &QTimer::timeout, [&killer, pid] {
-            if (controls::MorvantaSVG::AttemptsInProgress() > 0) {
-                killer.stop();
-                ::kill(pid_t(pid), SIGKILL);
-            }
-        });
-        killer.start();
+        const auto killer = cvxtest::killRasteriserOnceARenderingWaits(pid);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(controls::MorvantaSVG::Render(mWide, 24, 24).isNull());
