@@ -92,7 +92,8 @@ public:
     // ---- events ----
     // A target asked for: a page (a document row of the tree, a result), nil (home) or a panel
     // page index. The shown page asked for again only scrolls back to its top; home counts as
-    // shown only under the plain "Home".
+    // shown only under the plain "Home". While switches are queued, what the last of them swaps
+    // in counts as shown instead, and asking for it again does nothing.
     NavigationActions navigateTo(const NavigationTarget &target);
     // A section row of the tree chosen.
     NavigationActions sectionChosen(const SectionRowTag &section);
@@ -133,6 +134,10 @@ private:
     bool showsPage(const core::DocumentationObjectPtr &page) const;
     // The home page shows under the plain "Home".
     bool showsHome() const;
+    // The target is what stays shown once the queued switches, if any, are done.
+    bool countsAsShown(const NavigationTarget &target) const;
+    // A page that is loaded into the viewer, not shown as a home page under its path.
+    static bool hasContent(const core::DocumentationObjectPtr &page);
     // The page of a section row: loaded at once, without a switch, unless it is the one shown.
     NavigationActions loadSectionsPage(const core::DocumentationObjectPtr &page);
     NavigationActions swapContent(const NavigationTarget &target);

@@ -306,6 +306,39 @@ private slots:
             "choose results", "shown=document last=Reference switches=results",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
 
+        // ---- choices while switches are queued: the last one's target counts as shown ----
+        row("the shown page chosen while a switch to another is queued switches back to it",
+            "shown=document last=Controls page=p1 switches=Reference", "choose Controls",
+            "shown=document last=Controls page=p1 switches=Reference,Controls",
+            {"SelectInTree(Controls)", "StartPanelSwitch(Controls)"});
+        row("the shown page chosen while home is queued switches back to it",
+            "shown=document last=Reference page=p1 switches=home", "choose Reference",
+            "shown=document last=Reference page=p1 switches=home,Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("the shown page chosen while the results are queued switches back to it",
+            "shown=document last=Reference page=p1 switches=results", "choose Reference",
+            "shown=document last=Reference page=p1 switches=results,Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("the page the last queued switch shows, chosen again, adds nothing",
+            "shown=document last=Controls switches=Reference", "choose Reference",
+            "shown=document last=Controls switches=Reference", {});
+        row("a page queued before another, chosen again, is queued again",
+            "shown=home switches=Reference,Controls", "choose Reference",
+            "shown=home switches=Reference,Controls,Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("home emptied while a page is queued from home switches back home",
+            "shown=home switches=Reference", "emptied", "shown=home switches=Reference,home",
+            {"SelectInTree(home)", "StartPanelSwitch(home)"});
+        row("home emptied while a folder is queued from home switches back to the plain home",
+            "shown=home switches=Guides", "emptied", "shown=home switches=Guides,home",
+            {"SelectInTree(home)", "StartPanelSwitch(home)"});
+        row("home chosen again while home is queued adds nothing",
+            "shown=document last=Reference switches=home", "emptied",
+            "shown=document last=Reference switches=home", {});
+        row("a result for the page the last queued switch shows adds no second switch",
+            "shown=results switches=Reference", "result Reference", "shown=results switches=Reference",
+            {"DeselectTree"});
+
         // ---- section rows ----
         row("a section of the shown page scrolls there at once and leaves no target",
             "shown=document last=Reference scroll=overview", "section Reference/properties",

@@ -157,6 +157,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
     }
 
+    // A choice and, before its switch has swapped the content, the page shown chosen again: the
+    // second choice is what stays, in the panel and in the tree.
+    void aQuickReturnToThePageShownWins_data() {
+        QTest::addColumn<bool>("keys"); // Up then Down, else clicks on Reference then Buttons
+        QTest::newRow("two clicks") << false;
+        QTest::newRow("up then down") << true;
+    }
+    void aQuickReturnToThePageShownWins() {
+        QFETCH(bool, keys);
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr buttons = item(window, 0)->Children.at(0)->Children.at(0);
+        QVERIFY(show(window, buttons));
+        platform::RowList *list = window->listCategories();
+        const int buttonsRow = rowOf(*list, QStringLiteral("Buttons"));
+        QCOMPARE(list->selectedRowIndex(), buttonsRow);
+        const int fullHeight = window->pages()->height();
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        if (keys) {
+            QTest::keyClick(list, Qt::Key_Up);
+            QCOMPARE(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Controls")));
+            QTest::qWait(100);
+            QTest::keyClick(list, Qt::Key_Down);
+        } else {
+            const auto click = [&](const QString &text) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->rowRect(rowOf(*list, text)).center());
+            };
+            click(QStringLiteral("Reference"));
+            QTest::qWait(100);
+            click(QStringLiteral("Buttons"));
+        }
+        QCOMPARE(list->selectedRowIndex(), buttonsRow);
+        // The switches fold the panel and unfold it once, when the last has swapped its content in.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->height() < fullHeight; }, 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages()->height(), fullHeight, 5000);
+        QCOMPARE(window->navigator().lastSelected(), buttons);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls > Buttons"));
+        QCOMPARE(list->selectedRowIndex(), buttonsRow);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        const QString text = evaluate(*window, QStringLiteral("document.body.innerText")).toString();
+        QVERIFY2(text.contains(QLatin1String("Buttons")) && !text.contains(QLatin1String("Paragraph")),
+                 qPrintable(text.left(80)));
+    }
+
     void aSecondChoiceDuringASwitchIsWhatStays() {
         QVERIFY(waitForTree(window));
         const DocumentationObjectPtr controls = item(window, 0)->Children.at(0);
