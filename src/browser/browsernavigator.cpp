@@ -106,6 +106,18 @@ NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) 
     return loadSectionsPage(page);
 }
 
+bool BrowserNavigator::viewerLeft(const DocumentationObjectPtr &page) const {
+    return page && page == mState.lastSelected && mState.shownPage == pageDocument && mState.viewerLeftPage;
+}
+
+NavigationActions BrowserNavigator::selectedRowPressed(const DocumentationObjectPtr &page) {
+    return viewerLeft(page) ? navigateTo(NavigationTarget(page)) : NavigationActions();
+}
+
+NavigationActions BrowserNavigator::selectedSectionPressed(const SectionRowTag &section) {
+    return viewerLeft(section.parentRef.lock()) ? sectionChosen(section) : NavigationActions();
+}
+
 NavigationActions BrowserNavigator::loadSectionsPage(const DocumentationObjectPtr &page) {
     if (showsPage(page)) {
         return {};

@@ -97,6 +97,11 @@ public:
     NavigationActions navigateTo(const NavigationTarget &target);
     // A section row of the tree chosen.
     NavigationActions sectionChosen(const SectionRowTag &section);
+    // The tree's row of a page, or of one of its sections, pressed while it is selected already.
+    // Once the viewer has left that page, the press brings it back as a new choice would (to the
+    // section, for a section row); otherwise it does nothing.
+    NavigationActions selectedRowPressed(const core::DocumentationObjectPtr &page);
+    NavigationActions selectedSectionPressed(const SectionRowTag &section);
     // The tree's selection emptied.
     NavigationActions selectionEmptied();
     // A search result chosen (null: none): the tree's selection is emptied on the way, which is
@@ -136,6 +141,8 @@ private:
     bool showsHome() const;
     // The target is what stays shown once the queued switches, if any, are done.
     bool countsAsShown(const NavigationTarget &target) const;
+    // The panel's document page is about this page, but the viewer has gone elsewhere from it.
+    bool viewerLeft(const core::DocumentationObjectPtr &page) const;
     // A page that is loaded into the viewer, not shown as a home page under its path.
     static bool hasContent(const core::DocumentationObjectPtr &page);
     // The page of a section row: loaded at once, without a switch, unless it is the one shown.
