@@ -48,13 +48,33 @@ bool BrowserNavigator::showsHome() const {
     return mState.shownPage == pageHome && !mState.homeUnder;
 }
 
+bool BrowserNavigator::countsAsShown(const NavigationTarget &target) const {
+    const auto *page = std::get_if<DocumentationObjectPtr>(&target);
+    const bool home = std::holds_alternative<std::monostate>(target);
+    if (mState.panelSwitches.empty()) {
+        // A folder's home page and the results are left for home, as a page is.
+        return page ? showsPage(*page) : home && showsHome();
+    }
+    // What the last queued switch swaps in is what stays, so that is what a choice is held against.
+    const NavigationTarget &last = mState.panelSwitches.back();
+    if (page) {
+        return hasContent(*page) && sameTarget(last, *page);
+    }
+    return home && std::holds_alternative<std::monostate>(last);
+}
+
+bool BrowserNavigator::hasContent(const DocumentationObjectPtr &page) {
+    return page->TableOfContents || !page->Content.isEmpty();
+}
+
 NavigationActions BrowserNavigator::navigateTo(const NavigationTarget &requested) {
     const NavigationTarget target = normalised(requested);
-    const auto *page = std::get_if<DocumentationObjectPtr>(&target);
-    // A folder's home page and the results are left for home, as a page is.
-    const bool isShown =
-        page ? showsPage(*page) : std::holds_alternative<std::monostate>(target) && showsHome();
+    const bool isShown = countsAsShown(target);
     if (isShown && !mState.fromSearch) {
+        if (!mState.panelSwitches.empty()) {
+            // The queued switch shows it at its top; a scroll now would only move the page it leaves.
+            return {};
+        }
         return {act(NavigationAction::Kind::ScrollToTop)};
     }
     // A rebuild while typing stays where it is, also when the viewer has left the page.
@@ -84,6 +104,18 @@ NavigationActions BrowserNavigator::sectionChosen(const SectionRowTag &section) 
         return {};
     }
     return loadSectionsPage(page);
+}
+
+bool BrowserNavigator::viewerLeft(const DocumentationObjectPtr &page) const {
+    return page && page == mState.lastSelected && mState.shownPage == pageDocument && mState.viewerLeftPage;
+}
+
+NavigationActions BrowserNavigator::selectedRowPressed(const DocumentationObjectPtr &page) {
+    return viewerLeft(page) ? navigateTo(NavigationTarget(page)) : NavigationActions();
+}
+
+NavigationActions BrowserNavigator::selectedSectionPressed(const SectionRowTag &section) {
+    return viewerLeft(section.parentRef.lock()) ? sectionChosen(section) : NavigationActions();
 }
 
 NavigationActions BrowserNavigator::loadSectionsPage(const DocumentationObjectPtr &page) {
@@ -166,7 +198,7 @@ NavigationActions BrowserNavigator::swapContent(const NavigationTarget &target) 
     if (const auto *page = std::get_if<DocumentationObjectPtr>(&target)) {
         const DocumentationObjectPtr node = *page;
         actions.push_back(act(NavigationAction::Kind::SelectInTree, node));
-        if (node->TableOfContents || !node->Content.isEmpty()) {
+        if (hasContent(node)) {
             actions.push_back(act(NavigationAction::Kind::LoadPage, node));
             pageAfter = pageDocument;
             mState.toSearchPanel = false;

@@ -92,10 +92,16 @@ public:
     // ---- events ----
     // A target asked for: a page (a document row of the tree, a result), nil (home) or a panel
     // page index. The shown page asked for again only scrolls back to its top; home counts as
-    // shown only under the plain "Home".
+    // shown only under the plain "Home". While switches are queued, what the last of them swaps
+    // in counts as shown instead, and asking for it again does nothing.
     NavigationActions navigateTo(const NavigationTarget &target);
     // A section row of the tree chosen.
     NavigationActions sectionChosen(const SectionRowTag &section);
+    // The tree's row of a page, or of one of its sections, pressed while it is selected already.
+    // Once the viewer has left that page, the press brings it back as a new choice would (to the
+    // section, for a section row); otherwise it does nothing.
+    NavigationActions selectedRowPressed(const core::DocumentationObjectPtr &page);
+    NavigationActions selectedSectionPressed(const SectionRowTag &section);
     // The tree's selection emptied.
     NavigationActions selectionEmptied();
     // A search result chosen (null: none): the tree's selection is emptied on the way, which is
@@ -133,6 +139,12 @@ private:
     bool showsPage(const core::DocumentationObjectPtr &page) const;
     // The home page shows under the plain "Home".
     bool showsHome() const;
+    // The target is what stays shown once the queued switches, if any, are done.
+    bool countsAsShown(const NavigationTarget &target) const;
+    // The panel's document page is about this page, but the viewer has gone elsewhere from it.
+    bool viewerLeft(const core::DocumentationObjectPtr &page) const;
+    // A page that is loaded into the viewer, not shown as a home page under its path.
+    static bool hasContent(const core::DocumentationObjectPtr &page);
     // The page of a section row: loaded at once, without a switch, unless it is the one shown.
     NavigationActions loadSectionsPage(const core::DocumentationObjectPtr &page);
     NavigationActions swapContent(const NavigationTarget &target);

@@ -57,6 +57,17 @@ NavigationActions CategoryTree::selectionChanged() {
     return mNavigator.navigateTo(node ? NavigationTarget(node) : NavigationTarget(std::monostate{}));
 }
 
+NavigationActions CategoryTree::selectedRowPressed(int row) {
+    if (mIgnoreSelection || row != mList.selectedRowIndex()) {
+        return {};
+    }
+    const QVariant tag = mList.rowTag(row);
+    if (const SectionRowTagPtr section = TreeRows::sectionOf(tag)) {
+        return mNavigator.selectedSectionPressed(*section);
+    }
+    return mNavigator.selectedRowPressed(TreeRows::nodeOf(tag));
+}
+
 bool CategoryTree::keyDown(int key) {
     const int sel = mList.selectedRowIndex();
     if (sel < 0) {

@@ -53,6 +53,8 @@ public:
     // ---- choices ----
     // What the navigator answers to the row now selected; nothing while the selection is ignored.
     NavigationActions selectionChanged();
+    // What the navigator answers to a press on the row that is selected already.
+    NavigationActions selectedRowPressed(int row);
     // A key typed while the tree has the focus; true when the tree has handled it.
     bool keyDown(int key);
 

@@ -276,6 +276,9 @@ void windowMain::createTree() {
             [this](int row) { listCategories_RowExpanded(row); });
     connect(mListCategories, &platform::RowList::selectionChanged, this,
             [this] { listCategories_SelectionChanged(); });
+    // The page's own row, pressed once a link has taken the viewer elsewhere, brings the page back.
+    connect(mListCategories, &platform::RowList::selectedRowPressed, this,
+            [this](int row) { carryOut(mTree->selectedRowPressed(row)); });
 }
 
 // pages, the page panel, with its four pages in the order of Page.

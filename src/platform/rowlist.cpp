@@ -66,6 +66,7 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
     connect(&mModel, &RowModel::rowExpanded, this, &RowList::rowExpanded);
     connect(&mModel, &RowModel::rowCollapsed, this, &RowList::rowCollapsed);
     connect(&mModel, &RowModel::selectionChanged, this, &RowList::selectionChanged);
+    connect(&mModel, &RowModel::selectedRowPressed, this, &RowList::selectedRowPressed);
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (mSettingScrollBar) {

@@ -136,6 +136,8 @@ signals:
     void rowExpanded(int row);
     void rowCollapsed(int row);
     void selectionChanged();
+    // A press on the row selected alone; see RowModel::pressRow.
+    void selectedRowPressed(int row);
     // A double press on a row (not on its chevron).
     void rowDoublePressed(int row);
 

@@ -420,7 +420,11 @@ void RowModel::pressRow(int row, Qt::KeyboardModifiers modifiers) {
         changed = true;
     } else {
         // As a key move: the range from the anchor with Shift, else the row alone.
+        const bool pressedAgain = !extending && mSelectedCount == 1 && rowAt(row).selected;
         moveCurrentTo(row, modifiers);
+        if (pressedAgain) {
+            emit selectedRowPressed(row);
+        }
         return;
     }
     mAnchor = row;

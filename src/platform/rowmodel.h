@@ -69,7 +69,8 @@ public:
     // What the user's presses and keys do to the selection.
     // A press on a row. In Single mode Ctrl on the selected row empties the selection (when
     // clearable); in Multiple mode Ctrl toggles the row and Shift selects the range from the
-    // last pressed or selected row. Any other press selects the row alone.
+    // last pressed or selected row. Any other press selects the row alone; when the row was
+    // selected alone already, nothing changes and selectedRowPressed is raised instead.
     void pressRow(int row, Qt::KeyboardModifiers modifiers);
     // A press below the last row: empties the selection when clearable.
     void pressBelowRows();
@@ -86,6 +87,8 @@ signals:
     void rowExpanded(int row);
     void rowCollapsed(int row);
     void selectionChanged();
+    // A press on the row that was selected alone, which leaves the selection as it was.
+    void selectedRowPressed(int row);
 
     // For a view of the rows, raised before the signals above.
     void rowInserted(int row);

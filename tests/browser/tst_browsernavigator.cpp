@@ -198,7 +198,8 @@ QString actionText(const NavigationAction &action) {
 
 const QString notCounted = QStringLiteral("(the load does not count)");
 
-// An event written as words: "choose <target>", "section <page>/<id>", "emptied", "result <page>"
+// An event written as words: "choose <target>", "section <page>/<id>", "pressed <page>" and
+// "pressed <page>/<id>" (the selected row of a page or section pressed again), "emptied", "result <page>"
 // ("result none": the list's selection gone), "parent", "enter changed|unchanged", "arrived" (the
 // first search's box under the breadcrumb), "settled", "keyframe <target>",
 // "started <address>", "loaded <address>", "failed <address>", "at <address>" (the viewer's main
@@ -215,6 +216,13 @@ QStringList happen(BrowserNavigator &navigator, const Tree &tree, const QString 
         section.parentRef = tree.node(argument.section(QLatin1Char('/'), 0, 0));
         section.id = argument.section(QLatin1Char('/'), 1);
         actions = navigator.sectionChosen(section);
+    } else if (kind == QLatin1String("pressed") && argument.contains(QLatin1Char('/'))) {
+        SectionRowTag section;
+        section.parentRef = tree.node(argument.section(QLatin1Char('/'), 0, 0));
+        section.id = argument.section(QLatin1Char('/'), 1);
+        actions = navigator.selectedSectionPressed(section);
+    } else if (kind == QLatin1String("pressed")) {
+        actions = navigator.selectedRowPressed(tree.node(argument));
     } else if (kind == QLatin1String("emptied")) {
         actions = navigator.selectionEmptied();
     } else if (kind == QLatin1String("result")) {
@@ -305,6 +313,65 @@ private slots:
         row("the result page asked for by index switches to it", "shown=document last=Reference",
             "choose results", "shown=document last=Reference switches=results",
             {"SelectInTree(results)", "StartPanelSwitch(results)"});
+
+        // ---- choices while switches are queued: the last one's target counts as shown ----
+        row("the shown page chosen while a switch to another is queued switches back to it",
+            "shown=document last=Controls page=p1 switches=Reference", "choose Controls",
+            "shown=document last=Controls page=p1 switches=Reference,Controls",
+            {"SelectInTree(Controls)", "StartPanelSwitch(Controls)"});
+        row("the shown page chosen while home is queued switches back to it",
+            "shown=document last=Reference page=p1 switches=home", "choose Reference",
+            "shown=document last=Reference page=p1 switches=home,Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("the shown page chosen while the results are queued switches back to it",
+            "shown=document last=Reference page=p1 switches=results", "choose Reference",
+            "shown=document last=Reference page=p1 switches=results,Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("the page the last queued switch shows, chosen again, adds nothing",
+            "shown=document last=Controls switches=Reference", "choose Reference",
+            "shown=document last=Controls switches=Reference", {});
+        row("a page queued before another, chosen again, is queued again",
+            "shown=home switches=Reference,Controls", "choose Reference",
+            "shown=home switches=Reference,Controls,Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("home emptied while a page is queued from home switches back home",
+            "shown=home switches=Reference", "emptied", "shown=home switches=Reference,home",
+            {"SelectInTree(home)", "StartPanelSwitch(home)"});
+        row("home emptied while a folder is queued from home switches back to the plain home",
+            "shown=home switches=Guides", "emptied", "shown=home switches=Guides,home",
+            {"SelectInTree(home)", "StartPanelSwitch(home)"});
+        row("home chosen again while home is queued adds nothing",
+            "shown=document last=Reference switches=home", "emptied",
+            "shown=document last=Reference switches=home", {});
+        row("a result for the page the last queued switch shows adds no second switch",
+            "shown=results switches=Reference", "result Reference", "shown=results switches=Reference",
+            {"DeselectTree"});
+
+        // ---- the selected row pressed again ----
+        row("the page's row pressed after the viewer left the page switches to it anew",
+            "shown=document last=Reference page=p1 left", "pressed Reference",
+            "shown=document last=Reference page=p1 left switches=Reference",
+            {"SelectInTree(Reference)", "StartPanelSwitch(Reference)"});
+        row("the page's row pressed while the viewer shows the page does nothing",
+            "shown=document last=Reference page=p1", "pressed Reference",
+            "shown=document last=Reference page=p1", {});
+        row("the page's row pressed again during the switch back to it adds nothing",
+            "shown=document last=Reference page=p1 left switches=Reference", "pressed Reference",
+            "shown=document last=Reference page=p1 left switches=Reference", {});
+        row("the page's row pressed while the results show does nothing",
+            "shown=results last=Reference page=p1 left", "pressed Reference",
+            "shown=results last=Reference page=p1 left", {});
+        row("a folder's row pressed on its home page does nothing", "shown=home home=Guides page=p1 left",
+            "pressed Guides", "shown=home home=Guides page=p1 left", {});
+        row("a section's row pressed after the viewer left the page loads it and is reached then",
+            "shown=document last=Reference page=p1 left", "pressed Reference/properties",
+            "shown=document last=Reference scroll=properties page=p1 left", {"LoadPage(Reference)"});
+        row("a section's row pressed while the viewer shows the page does nothing",
+            "shown=document last=Reference page=p1", "pressed Reference/properties",
+            "shown=document last=Reference page=p1", {});
+        row("a section's row of another page pressed does nothing",
+            "shown=document last=Controls page=p1 left", "pressed Reference/properties",
+            "shown=document last=Controls page=p1 left", {});
 
         // ---- section rows ----
         row("a section of the shown page scrolls there at once and leaves no target",

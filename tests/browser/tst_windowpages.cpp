@@ -81,9 +81,12 @@ private slots:
         other.write("<h1>Other</h1>");
         other.close();
         const auto removeOther = qScopeGuard([&] { QFile::remove(otherPath); });
-        const QString links = QStringLiteral("<p><a id=\"toMissing\" href=\"%1missing.html\">missing</a> "
-                                             "<a id=\"toOther\" href=\"%1other.html\">other</a></p>")
-                                  .arg(stem);
+        // Under the title, and again under the last section's heading for a page scrolled there.
+        const auto links = [&](const QString &suffix) {
+            return QStringLiteral("<p><a id=\"toMissing%2\" href=\"%1missing.html\">missing</a> "
+                                  "<a id=\"toOther%2\" href=\"%1other.html\">other</a></p>")
+                .arg(stem, suffix);
+        };
         const QString linkingPath = dir.filePath(QStringLiteral("linking.sqlite"));
         if (!QFile::exists(linkingPath)) {
             cvxtest::writeDocDatabase(
@@ -91,7 +94,9 @@ private slots:
                 {{1, QStringLiteral("Linking"),
                   cvxtest::pageWithSections(QStringLiteral("Linking"),
                                             {QStringLiteral("overview"), QStringLiteral("properties")})
-                      .replace(QStringLiteral("</h1>"), QStringLiteral("</h1>") + links),
+                      .replace(QStringLiteral("</h1>"), QStringLiteral("</h1>") + links(QString()))
+                      .replace(QStringLiteral("<h2>properties</h2>"),
+                               QStringLiteral("<h2>properties</h2>") + links(QStringLiteral("Below"))),
                   QVariant(), QStringLiteral("{\"Overview\":[],\"Properties\":[]}")}});
         }
         window->close();
@@ -100,16 +105,27 @@ private slots:
         QVERIFY(window);
         QVERIFY(waitForTree(window));
         platform::RowList *list = window->listCategories();
-        QVERIFY(show(window, item(window, 0)));
+        const int linkingRow = rowOf(*list, QStringLiteral("Linking"));
+        const auto click = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+        };
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        click(linkingRow);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        QCOMPARE(list->selectedRowIndex(), linkingRow);
         const QString heading = QStringLiteral("document.querySelector('h1') ? "
                                                "document.querySelector('h1').textContent : ''");
         const auto follow = [&] {
             const QUrl target = QUrl::fromLocalFile(pageFolder.filePath(
                 stem + QLatin1String(link == QLatin1String("toMissing") ? "missing.html" : "other.html")));
+            // The copy of the link that is in view.
             const QVariantList box =
-                evaluate(*window, QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                                 ".getBoundingClientRect(); return [r.left + r.width / 2, "
-                                                 "r.top + r.height / 2];})()")
+                evaluate(*window, QStringLiteral("(function(){for (const id of ['%1', '%1Below']) {"
+                                                 "var r=document.getElementById(id).getBoundingClientRect();"
+                                                 "if (r.top >= 0 && r.bottom <= window.innerHeight) "
+                                                 "return [r.left + r.width / 2, r.top + r.height / 2];}"
+                                                 "return null;})()")
                                       .arg(link))
                     .toList();
             if (box.size() != 2) {
@@ -129,20 +145,45 @@ private slots:
         };
         QCOMPARE(window->viewerPage()->url(), pageFile());
 
-        // Its row, chosen again: the page comes back at its top.
+        const auto atTheTop = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+            QCOMPARE(evaluate(*window, heading).toString(), QStringLiteral("Linking"));
+            QCOMPARE(window->viewerPage()->url(), pageFile());
+            QCOMPARE(evaluate(*window, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+            QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Linking"));
+            QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
+            QCOMPARE(list->selectedRowIndex(), linkingRow);
+        };
+
+        // Its row, still highlighted, clicked: the page comes back at its top.
         QVERIFY(follow());
         QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Linking"));
+        QCOMPARE(list->selectedRowIndex(), linkingRow);
+        loaded.clear();
+        click(linkingRow);
+        atTheTop();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Clicked again once the page is back: nothing is loaded again.
+        QTRY_COMPARE(window->pages()->height(), window->client()->height() - 43);
+        loaded.clear();
+        click(linkingRow);
+        QTest::qWait(100); // a switch or a reload would have begun by now
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(window->pages()->height(), window->client()->height() - 43);
+
+        // Its row, chosen again after the selection was emptied: the same.
+        QVERIFY(follow());
         window->ignoreSelection = true;
         list->setSelectedRowIndex(-1);
         window->ignoreSelection = false;
-        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
-        list->setSelectedRowIndex(rowOf(*list, QStringLiteral("Linking")));
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
-        QCOMPARE(evaluate(*window, heading).toString(), QStringLiteral("Linking"));
-        QCOMPARE(window->viewerPage()->url(), pageFile());
-        QCOMPARE(evaluate(*window, QStringLiteral("window.scrollY")).toDouble(), 0.0);
-        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Linking"));
-        QCOMPARE(window->pages()->currentIndex(), int(browser::pageDocument));
+        loaded.clear();
+        list->setSelectedRowIndex(linkingRow);
+        atTheTop();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         // One of its sections: the page comes back and scrolls there.
         QVERIFY(follow());
@@ -155,6 +196,60 @@ private slots:
         QCOMPARE(window->viewerPage()->url(), pageFile());
         QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
         QTRY_COMPARE_WITH_TIMEOUT(list->selectedRowIndex(), properties, 10000);
+
+        // That section's row, still highlighted, clicked: the page comes back there.
+        QVERIFY(follow());
+        QCOMPARE(list->selectedRowIndex(), properties);
+        loaded.clear();
+        click(properties);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        QCOMPARE(window->viewerPage()->url(), pageFile());
+        QTRY_VERIFY(evaluate(*window, QStringLiteral("window.scrollY")).toDouble() > 100);
+        QCOMPARE(list->selectedRowIndex(), properties);
+    }
+
+    // A choice and, before its switch has swapped the content, the page shown chosen again: the
+    // second choice is what stays, in the panel and in the tree.
+    void aQuickReturnToThePageShownWins_data() {
+        QTest::addColumn<bool>("keys"); // Up then Down, else clicks on Reference then Buttons
+        QTest::newRow("two clicks") << false;
+        QTest::newRow("up then down") << true;
+    }
+    void aQuickReturnToThePageShownWins() {
+        QFETCH(bool, keys);
+        QVERIFY(waitForTree(window));
+        const DocumentationObjectPtr buttons = item(window, 0)->Children.at(0)->Children.at(0);
+        QVERIFY(show(window, buttons));
+        platform::RowList *list = window->listCategories();
+        const int buttonsRow = rowOf(*list, QStringLiteral("Buttons"));
+        QCOMPARE(list->selectedRowIndex(), buttonsRow);
+        const int fullHeight = window->pages()->height();
+        QSignalSpy loaded(window.data(), &windowMain::documentLoaded);
+        if (keys) {
+            QTest::keyClick(list, Qt::Key_Up);
+            QCOMPARE(list->selectedRowIndex(), rowOf(*list, QStringLiteral("Controls")));
+            QTest::qWait(100);
+            QTest::keyClick(list, Qt::Key_Down);
+        } else {
+            const auto click = [&](const QString &text) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->rowRect(rowOf(*list, text)).center());
+            };
+            click(QStringLiteral("Reference"));
+            QTest::qWait(100);
+            click(QStringLiteral("Buttons"));
+        }
+        QCOMPARE(list->selectedRowIndex(), buttonsRow);
+        // The switches fold the panel and unfold it once, when the last has swapped its content in.
+        QVERIFY(QTest::qWaitFor([&] { return window->pages()->height() < fullHeight; }, 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages()->height(), fullHeight, 5000);
+        QCOMPARE(window->navigator().lastSelected(), buttons);
+        QCOMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Guides > Controls > Buttons"));
+        QCOMPARE(list->selectedRowIndex(), buttonsRow);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 10000);
+        const QString text = evaluate(*window, QStringLiteral("document.body.innerText")).toString();
+        QVERIFY2(text.contains(QLatin1String("Buttons")) && !text.contains(QLatin1String("Paragraph")),
+                 qPrintable(text.left(80)));
     }
 
     void aSecondChoiceDuringASwitchIsWhatStays() {

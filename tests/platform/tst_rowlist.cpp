@@ -294,6 +294,56 @@ private slots:
         }
     }
 
+    // A click on the row selected alone changes nothing and is reported as such; any other
+    // press is not. Rows 0..4 of 30 px, row 1 expandable: "row N", "chevron N", "below".
+    void aClickOnTheSelectedRowIsReported_data() {
+        QTest::addColumn<int>("button"); // Qt::MouseButton
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("pressed"); // the row reported, -1 for none
+        QTest::addColumn<int>("reports"); // selection changes
+        const int left = Qt::LeftButton;
+        const int none = Qt::NoModifier;
+        QTest::newRow("a click on the selected row") << left << none << "row 1" << 1 << 0;
+        QTest::newRow("a click on another row") << left << none << "row 3" << -1 << 1;
+        QTest::newRow("a right click on the selected row")
+            << int(Qt::RightButton) << none << "row 1" << -1 << 0;
+        QTest::newRow("the selected row's chevron") << left << none << "chevron 1" << -1 << 0;
+        QTest::newRow("ctrl+click on the selected row")
+            << left << int(Qt::ControlModifier) << "row 1" << -1 << 1;
+        QTest::newRow("a click below the rows") << left << none << "below" << -1 << 1;
+    }
+    void aClickOnTheSelectedRowIsReported() {
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(QString, at);
+        QFETCH(int, pressed);
+        QFETCH(int, reports);
+        RowList list;
+        list.resize(300, 300);
+        list.setRowHeight(30);
+        for (int i = 0; i < 5; ++i) {
+            list.addRow(QString::number(i));
+        }
+        list.setRowExpandable(1, true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setSelectedRowIndex(1);
+        QSignalSpy changed(&list, &RowList::selectionChanged);
+        QSignalSpy again(&list, &RowList::selectedRowPressed);
+        const int row = at.section(' ', 1).toInt();
+        const QPoint point = at == "below" ? QPoint(100, 250)
+                             : at.startsWith("chevron")
+                                 ? centreOf(list, row, list.disclosureBox(row).center().x())
+                                 : centreOf(list, row);
+        QTest::mouseClick(list.viewport(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), point);
+        QCOMPARE(again.count(), pressed < 0 ? 0 : 1);
+        if (pressed >= 0) {
+            QCOMPARE(again.first().first().toInt(), pressed);
+        }
+        QCOMPARE(changed.count(), reports);
+    }
+
     void mouseHookConsumesThePress() {
         RowList list;
         list.resize(300, 300);

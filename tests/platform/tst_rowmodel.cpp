@@ -365,6 +365,75 @@ private slots:
         QCOMPARE(model.currentRow(), current);
     }
 
+    // A press that finds its row selected alone is reported as a press of its own, never as a
+    // change. Steps as above.
+    void aPressOnTheSelectedRowIsReported_data() {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<bool>("clearable");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("pressed"); // the rows reported, in order
+        QTest::addColumn<int>("reports");        // selection changes
+        QTest::newRow("single: the selected row pressed")
+            << false << true << QStringList{"press 2", "press 2", "press 2"} << QList<int>{2, 2} << 1;
+        QTest::newRow("single: another row pressed")
+            << false << true << QStringList{"press 2", "press 4"} << QList<int>{} << 2;
+        QTest::newRow("single: the row selected by a key, then pressed")
+            << false << true << QStringList{"key 3", "press 3"} << QList<int>{3} << 1;
+        QTest::newRow("single: a key to the selected row")
+            << false << true << QStringList{"press 3", "key 3"} << QList<int>{} << 1;
+        QTest::newRow("single: ctrl on the selected row empties")
+            << false << true << QStringList{"press 2", "ctrl 2"} << QList<int>{} << 2;
+        QTest::newRow("single, kept: ctrl on the selected row")
+            << false << false << QStringList{"press 2", "ctrl 2"} << QList<int>{2} << 1;
+        QTest::newRow("single: shift on the selected row")
+            << false << true << QStringList{"press 2", "shift 2"} << QList<int>{2} << 1;
+        QTest::newRow("multiple: one of two selected rows pressed selects it alone")
+            << true << true << QStringList{"press 1", "ctrl 3", "press 3"} << QList<int>{} << 3;
+        QTest::newRow("multiple: the row selected alone pressed")
+            << true << true << QStringList{"press 1", "ctrl 3", "press 3", "press 3"} << QList<int>{3} << 3;
+        QTest::newRow("multiple: shift on the row selected alone")
+            << true << true << QStringList{"press 3", "shift 3"} << QList<int>{} << 1;
+        QTest::newRow("multiple: ctrl on the row selected alone")
+            << true << true << QStringList{"press 3", "ctrl 3"} << QList<int>{} << 2;
+    }
+    void aPressOnTheSelectedRowIsReported() {
+        QFETCH(bool, multiple);
+        QFETCH(bool, clearable);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, pressed);
+        QFETCH(int, reports);
+        RowModel model;
+        if (multiple) {
+            model.setSelectionMode(RowModel::SelectionMode::Multiple);
+        }
+        model.setSelectionClearable(clearable);
+        for (int i = 0; i < 6; ++i) {
+            model.addRow(QString::number(i));
+        }
+        QSignalSpy changed(&model, &RowModel::selectionChanged);
+        QList<int> reported;
+        connect(&model, &RowModel::selectedRowPressed, this, [&](int row) {
+            QCOMPARE(model.selectedRows(), QList<int>{row}); // reported with the selection in place
+            reported << row;
+        });
+        for (const QString &step : steps) {
+            const QString verb = step.section(' ', 0, 0);
+            const int row = step.section(' ', 1, 1).toInt();
+            if (verb == "press") {
+                model.pressRow(row, Qt::NoModifier);
+            } else if (verb == "ctrl") {
+                model.pressRow(row, Qt::ControlModifier);
+            } else if (verb == "shift") {
+                model.pressRow(row, Qt::ShiftModifier);
+            } else {
+                QCOMPARE(verb, QString("key"));
+                model.moveCurrentTo(row, Qt::NoModifier);
+            }
+        }
+        QCOMPARE(reported, pressed);
+        QCOMPARE(changed.count(), reports);
+    }
+
     void parentsOfRows() {
         RowModel model;
         fillLazily(model, 2, {"A1"});
