@@ -12,7 +12,10 @@ packages=(
   libzip-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth openssl x11-utils dbus-daemon
   python3 zip unzip poppler-utils
-  clang-format-14
+  # The formatting check lists a checkout's files through git.
+  git clang-format-14
+  # The update window hands a downloaded package to the desktop with xdg-open.
+  xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +26,14 @@ command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Missing: ${missing[*]}" >&2
+      echo "Installing them needs root or sudo: run this script as root, or install them first." >&2
+      exit 1
+    fi
+    sudo_cmd="sudo"
+  fi
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi

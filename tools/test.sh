@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
-# Every tracked C++ file must be formatted as .clang-format says, by Debian's clang-format 14:
+# Every C++ file of the project must be formatted as .clang-format says, by Debian's clang-format 14:
 # another version formats some constructs differently.
 clang_format=clang-format-14
 if ! command -v "$clang_format" >/dev/null; then
@@ -17,7 +17,16 @@ if ! command -v "$clang_format" >/dev/null; then
     exit 1
   fi
 fi
-if ! git ls-files -z '*.cpp' '*.h' | xargs -0 "$clang_format" --dry-run --Werror; then
+# In a git checkout, the tracked files; in a tree that is not one (an unpacked archive of the
+# project), the C++ files of the project's own folders.
+cpp_files() {
+  if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    git ls-files -z '*.cpp' '*.h'
+  else
+    find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi
+}
+if ! cpp_files | xargs -0 "$clang_format" --dry-run --Werror; then
   echo "Failed: the formatting (the files above); nothing was built or run"
   exit 1
 fi

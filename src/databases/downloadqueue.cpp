@@ -46,12 +46,6 @@ void DownloadQueue::start() {
     }
 }
 
-void DownloadQueue::clear() {
-    releaseReply();
-    mQueue.clear();
-    mUnpackCancelled = mUnpacking != nullptr;
-}
-
 void DownloadQueue::releaseReply() {
     if (mReply) {
         QNetworkReply *reply = mReply;
@@ -161,7 +155,6 @@ void DownloadQueue::unpack(const VersionRecordPtr &record, const QString &name) 
     mUnpacking = std::move(mArchive);
     mUnpackingRecord = record;
     mUnpackingName = name;
-    mUnpackCancelled = false;
     const int archive = mUnpacking->handle();
     const QString entry = record->filename;
     const QString target = mFolder.localPath(record->filename);
@@ -180,21 +173,16 @@ void DownloadQueue::onUnpacked() {
     const VersionRecordPtr record = std::move(mUnpackingRecord);
     const QString name = std::move(mUnpackingName);
     mUnpacking.reset(); // frees the archive
-    if (!mUnpackCancelled) {
-        // What a slot throws is reported; the queue goes on either way.
-        platform::guarded([&] {
-            if (unpacked) {
-                emit downloaded(record);
-            } else {
-                emit extractionFailed(record, name);
-            }
-        });
-    }
+    // What a slot throws is reported; the queue goes on either way.
+    platform::guarded([&] {
+        if (unpacked) {
+            emit downloaded(record);
+        } else {
+            emit extractionFailed(record, name);
+        }
+    });
     mStepping = false;
-    if (!mUnpackCancelled || !mQueue.empty()) {
-        startNext();
-    }
-    mUnpackCancelled = false;
+    startNext();
 }
 
 } // namespace databases

@@ -38,9 +38,6 @@ public:
     bool contains(const VersionRecordPtr &record) const;
     // Starts the head's download unless one is running.
     void start();
-    // Drops every waiting record and stops the running download without a signal. An unpack that
-    // has begun still ends (the old copy is replaced only whole), without a signal either.
-    void clear();
     bool isRunning() const { return mReply || mStepping; }
     bool isEmpty() const { return mQueue.empty(); }
     int count() const { return int(mQueue.size()); }
@@ -76,11 +73,10 @@ private:
     std::unique_ptr<platform::UnnamedFile> mArchive;
     bool mWriteFailed = false;
     bool mStepping = false;
-    // The archive being unpacked, its record and name, and whether clear() came meanwhile.
+    // The archive being unpacked, its record and name.
     std::unique_ptr<platform::UnnamedFile> mUnpacking;
     VersionRecordPtr mUnpackingRecord;
     QString mUnpackingName;
-    bool mUnpackCancelled = false;
     QFutureWatcher<bool> mUnpackWatch;
 };
 

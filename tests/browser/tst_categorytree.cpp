@@ -371,6 +371,36 @@ private slots:
         QVERIFY(f.tree.isRowVisible(f.list.selectedRowIndex()));
     }
 
+    // Rows: 0 Guides, 1 Controls, 2 Buttons, 3-4 Controls' sections, 5 Reference (shown), 6-7 its
+    // sections, 8 Plain; three are in sight. A row chosen in sight leaves the tree where it is.
+    void aRowInSightIsNotScrolled_data() {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QString>("chosen"); // a child page's name, or a section id of Reference
+        const QString pageTop = browser::PageAssembler::topAnchorId();
+        QTest::newRow("the top row") << 1 << "Controls";
+        QTest::newRow("the middle row") << 0 << "Controls";
+        QTest::newRow("the bottom row") << 0 << "Buttons";
+        QTest::newRow("the shown page on the bottom row") << 3 << pageTop;
+        QTest::newRow("a section on the top row") << 6 << "overview";
+        QTest::newRow("a section on the bottom row") << 5 << "properties";
+    }
+    void aRowInSightIsNotScrolled() {
+        QFETCH(int, top);
+        QFETCH(QString, chosen);
+        Fixture f(QStringLiteral("Reference"), QSize(234, 3 * 28));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.list));
+        f.prepare({QStringLiteral("Guides"), QStringLiteral("Controls"), QStringLiteral("Reference")}, {});
+        f.list.setScrollPosition(top);
+        QCOMPARE(f.list.scrollPosition(), top);
+        if (const DocumentationObjectPtr page = f.store.byName(chosen)) {
+            f.tree.selectItem(NavigationTarget(page));
+        } else {
+            f.tree.selectItem(chosen);
+        }
+        QVERIFY(f.list.selectedRowIndex() >= top && f.list.selectedRowIndex() <= top + 2);
+        QCOMPARE(f.list.scrollPosition(), top);
+    }
+
     void findItemIndex() {
         Fixture f;
         f.prepare({QStringLiteral("Guides")}, {});

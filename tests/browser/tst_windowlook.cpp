@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 
 using browser::windowMain;
@@ -135,6 +136,34 @@ private slots:
         QTRY_COMPARE(evaluate(*window, bodyBackground), QVariant(QStringLiteral("rgb(255, 255, 255)")));
         window->settingsMenuChosen(QStringLiteral("Dark"), QStringLiteral("colorMode"));
         QCOMPARE(window->viewerPage()->backgroundColor(), darkPage);
+    }
+
+    // A page opened after the desktop changed its mode takes the theme the mode gives now, not
+    // the one the window last applied.
+    void aPageOpenedAfterTheDesktopChangedTakesItsTheme_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("desktopBefore");
+        QTest::addColumn<bool>("desktopAfter");
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Auto, the desktop turned dark") << "Auto" << false << true << "dark";
+        QTest::newRow("Auto, the desktop turned light") << "Auto" << true << false << "light";
+        QTest::newRow("Light, the desktop turned dark") << "Light" << false << true << "light";
+        QTest::newRow("Dark, the desktop turned light") << "Dark" << true << false << "dark";
+    }
+    void aPageOpenedAfterTheDesktopChangedTakesItsTheme() {
+        QFETCH(QString, mode);
+        QFETCH(bool, desktopBefore);
+        QFETCH(bool, desktopAfter);
+        QFETCH(QString, theme);
+        const auto lightDesktop = qScopeGuard([] { platform::DarkMode::setOverride(false); });
+        QVERIFY(waitForTree(window));
+        platform::DarkMode::setOverride(desktopBefore);
+        window->settingsMenuChosen(mode, QStringLiteral("colorMode"));
+        platform::DarkMode::setOverride(desktopAfter);
+        QVERIFY(show(window, item(window, 1)));
+        // The window's scripts run in order: this one reads after any theme it set at the load's end.
+        QCOMPARE(evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
+                 QVariant(theme));
     }
 
     void settingsMenuMarksTheMode_data() {

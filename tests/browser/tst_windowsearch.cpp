@@ -351,6 +351,55 @@ private slots:
                  window->navigator().lastSelected());
     }
 
+    // A later search empties a result list whose row is selected before it fills it anew; that
+    // is no choice of a result, so the tree keeps its row and only the results come up.
+    void aLaterSearchRefillsTheResultsOnly_data() {
+        QTest::addColumn<bool>("opened");  // the selected result was opened, rather than only chosen
+        QTest::addColumn<QString>("text"); // the later search's
+        QTest::newRow("from the result's page, the same text") << true << "button";
+        QTest::newRow("from the result's page, another text") << true << "list";
+        QTest::newRow("on the results, another text") << false << "list";
+    }
+    void aLaterSearchRefillsTheResultsOnly() {
+        QFETCH(bool, opened);
+        QFETCH(QString, text);
+        platform::RowList *tree = window->listCategories();
+        platform::RowList *list = window->listSearchResults();
+        if (!opened) {
+            int row = tree->lastRowIndex();
+            while (row >= 0 && tree->cellText(row, 0) != QLatin1String("Reference")) {
+                --row;
+            }
+            tree->setSelectedRowIndex(row);
+            QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Home > Reference"));
+        }
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        if (opened) {
+            QVERIFY(openResult(0));
+        } else {
+            const QSignalBlocker quiet(list);
+            list->setSelectedRowIndex(0);
+        }
+        QCOMPARE(list->selectedRows(), QList<int>{0});
+        const DocumentationObjectPtr treeRow = TreeRows::nodeOf(tree->rowTag(tree->selectedRowIndex()));
+        QVERIFY(treeRow);
+
+        QSignalSpy shown(window->pages(), &QStackedWidget::currentChanged);
+        QSignalSpy refilled(&list->model(), &platform::RowModel::rowsReset);
+        typeAndEnter(text);
+        QTRY_COMPARE(window->labelBreadcrumb()->text(), QStringLiteral("Search > '%1']").arg(text));
+        QTRY_COMPARE(refilled.count(), 1);
+        QTRY_VERIFY(window->properties().panelAnimator->State() !=
+                    animation::MorvantaAnimator::States::Running);
+        QCOMPARE(window->pages()->currentIndex(), int(browser::pageSearchResults));
+        for (const QList<QVariant> &page : shown) {
+            QCOMPARE(page.at(0).toInt(), int(browser::pageSearchResults));
+        }
+        QCOMPARE(TreeRows::nodeOf(tree->rowTag(tree->selectedRowIndex())), treeRow);
+        QCOMPARE(list->selectedRows(), QList<int>());
+    }
+
     // The tree's selection may be emptied with the mouse; a chosen result may not.
     void aClickBesideTheResultsKeepsTheChosenOne() {
         typeAndEnter(QStringLiteral("button"));

@@ -150,8 +150,12 @@ private slots:
 
     void unknownTotalGivesNoPercentage() {
         cvxtest::LocalHttpServer::Route route;
-        route.body = cvxtest::makeZip({{QStringLiteral("a.sqlite"), cvxtest::fakeDatabase()}});
+        // Stored, and in pieces: the client sees bytes arrive while the total is still unknown.
+        const QByteArray database = cvxtest::fakeDatabase(200000, 'u');
+        route.body = cvxtest::makeZip({{QStringLiteral("a.sqlite"), database, true}});
         route.omitContentLength = true;
+        route.chunkBytes = 50000;
+        route.chunkDelayMs = 20;
         mServer->setRoute(QStringLiteral("/dl/a.zip"), route);
         QueueRun *recorder = nullptr;
         QCOMPARE(run({record(QStringLiteral("a.sqlite"), QStringLiteral("a.zip"))}, &recorder),
@@ -159,6 +163,7 @@ private slots:
         for (double percent : recorder->percents) {
             QCOMPARE(percent, 100.0); // only the closing report, once the size is known
         }
+        QCOMPARE(readAll(QDir(mVersions).filePath(QStringLiteral("a.sqlite"))), database);
     }
 
     // Each failing archive leaves the old copy exactly as it was, and nothing else behind.

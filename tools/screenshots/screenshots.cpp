@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -289,6 +290,8 @@ void browserSearch(Shots &shots, core::SettingsKit &store, const QString &scratc
 int main(int argc, char **argv) {
     cvxtest::prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program does: no report of the engine's graphics set-up, unless QT_LOGGING_RULES asks.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     core::App app(argc, argv, core::App::Services{});
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);
