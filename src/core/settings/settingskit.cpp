@@ -123,6 +123,13 @@ bool reopenAsItLies(QSqlDatabase &db, const QString &file) {
     return probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
 }
 
+// What a store that could not be made leaves: the file, its logs and its index.
+void removeStoreFiles(const QString &file) {
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        QFile::remove(file + QLatin1String(suffix));
+    }
+}
+
 const QString unavailableForWriting = QStringLiteral("Database is not currently available for writing.");
 
 } // namespace
@@ -162,7 +169,9 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
     mConnectionName = uniqueConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mConnectionName);
     db.setDatabaseName(mFile);
-    const bool isNew = !QFileInfo::exists(mFile);
+    // An empty file holds no store: one left by a start that could not make its table is made anew.
+    const QFileInfo existing(mFile);
+    const bool isNew = !existing.exists() || (existing.isFile() && existing.size() == 0);
     try {
         if (!db.open()) {
             throwDatabaseError(db.lastError());
@@ -185,6 +194,12 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(mConnectionName);
         mConnectionName.clear();
+        // A new store whose table could not be written is left empty: removed, the next start
+        // makes it again. One that holds anything, such as the table another instance made
+        // meanwhile, stays.
+        if (isNew && QFileInfo(mFile).size() == 0) {
+            removeStoreFiles(mFile);
+        }
         throw;
     }
 }
