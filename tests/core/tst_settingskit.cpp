@@ -233,6 +233,33 @@ private slots:
                                                    disk.filePath(QStringLiteral("settings.sqlite"))));
     }
 
+    // A store read as it lies takes writes again once the disk has room, and keeps them.
+    void aStoreReadOnAFullDiskIsWrittenWhenRoomReturns_data() { cvxtest::addFullDiskRows(); }
+    void aStoreReadOnAFullDiskIsWrittenWhenRoomReturns() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const QString path = disk.filePath(QStringLiteral("settings.sqlite"));
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            store.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        }
+        QVERIFY(disk.fill());
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            QVERIFY_THROWS_EXCEPTION(DatabaseException,
+                                     store.Value(QStringLiteral("colorMode"), QStringLiteral("Auto")));
+            QCOMPARE(store.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Dark"));
+            disk.release();
+            QCOMPARE(writeError(store, QStringLiteral("colorMode"), QStringLiteral("Light")), QString());
+            QCOMPARE(store.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Light"));
+        }
+        core::SettingsKit next(QStringLiteral("id"), {}, {}, path);
+        QCOMPARE(next.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Light"));
+    }
+
     // A first start that cannot make the store leaves no file behind, so the next start makes
     // it. An empty file, left by such a start, counts as no store.
     void aStoreThatCannotBeMadeIsMadeAtTheNextStart_data() {
