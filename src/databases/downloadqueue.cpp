@@ -17,6 +17,7 @@ namespace databases {
 DownloadQueue::DownloadQueue(VersionsFolder folder, QObject *parent)
     : QObject(parent), mFolder(std::move(folder)) {
     qRegisterMetaType<VersionRecordPtr>();
+    mFolder.removeAbandonedFiles();
     connect(&mUnpackWatch, &QFutureWatcher<bool>::finished, this, &DownloadQueue::onUnpacked);
 }
 

@@ -19,8 +19,9 @@ namespace databases {
 // versions folder, and unpacks the expected database from it. It knows nothing of rows or
 // windows: it reports by signals, and a slot may queue more while a signal is being handled.
 // Unpacking runs on a worker thread, so a large archive does not stall the window.
-// The archive and every temporary file are gone after each record, whatever happened; nothing
-// has a name that a kill of the program could leave behind.
+// The archive and every temporary file are gone after each record, whatever happened. Where the
+// file system has unnamed files nothing has a name that a kill of the program could leave behind;
+// elsewhere what a kill left is removed when the next queue opens the folder.
 class DownloadQueue : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "databases/versionsfolder.h"
 
 #include "platform/errors.h"
+#include "platform/partfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ VersionsFolder::VersionsFolder(QString path, Clock clock)
 
 bool VersionsFolder::isValidFileName(const QString &name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name == cacheFileName() || name.toUtf8().size() > 255) {
+        name == cacheFileName() || platform::PartFile::isPartFileName(name) || name.toUtf8().size() > 255) {
         return false;
     }
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
@@ -29,6 +30,12 @@ bool VersionsFolder::isValidFileName(const QString &name) {
 
 bool VersionsFolder::ensureExists() const {
     return !mPath.isEmpty() && QDir().mkpath(mPath);
+}
+
+void VersionsFolder::removeAbandonedFiles() const {
+    if (!mPath.isEmpty()) {
+        platform::PartFile::removeAbandoned(mPath);
+    }
 }
 
 QString VersionsFolder::localPath(const QString &fileName) const {

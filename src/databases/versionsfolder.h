@@ -20,12 +20,15 @@ public:
 
     static QString cacheFileName() { return QStringLiteral("releases.json"); }
     // A non-empty base name without "/", "\\", control characters or "..", not the cache's
-    // name, at most 255 bytes: the only names the server may give a database file.
+    // name nor one of a part file, at most 255 bytes: the only names the server may give a
+    // database file.
     static bool isValidFileName(const QString &name);
 
     const QString &path() const { return mPath; }
     // Creates the folder (and its parents) when missing; false when that fails.
     bool ensureExists() const;
+    // Removes the part files that killed writers left in the folder; those being written stay.
+    void removeAbandonedFiles() const;
     // The file of that name in the folder, whether or not it exists; empty for an invalid name.
     QString localPath(const QString &fileName) const;
     // True when a regular file of that name is in the folder; creates nothing.

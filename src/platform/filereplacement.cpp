@@ -1,58 +1,95 @@
 #include "platform/filereplacement.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
-FileReplacement::FileReplacement(const QString &targetPath) : mFile(targetPath) {}
+namespace {
+
+QString reasonOfErrno() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const QString &targetPath) : mTarget(targetPath) {}
 
 FileReplacement::~FileReplacement() {
     cancel();
 }
 
+bool FileReplacement::fail(const QString &reason) {
+    mError = reason;
+    cancel();
+    return false;
+}
+
 bool FileReplacement::open() {
-    mFailed = !mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (mFailed) {
-        mError = mFile.errorString();
+    mError.clear();
+    mFailed = false;
+    const QFileInfo target(mTarget);
+    mFinalPath = !target.isSymLink() ? mTarget
+                 : target.exists()   ? target.canonicalFilePath()
+                                     : target.symLinkTarget();
+    // The copy of a file that exists gets its permissions; until then nobody else may read it.
+    struct stat old {};
+    const bool exists = ::stat(QFile::encodeName(mFinalPath).constData(), &old) == 0;
+    if (!mCopy.create(QFileInfo(mFinalPath).absolutePath(), exists ? 0600 : 0666)) {
+        return fail(mCopy.errorString());
     }
-    return !mFailed;
+    if (exists) {
+        ::fchmod(mCopy.handle(), old.st_mode & 07777);
+    }
+    return true;
 }
 
 bool FileReplacement::write(const char *data, qint64 size) {
-    if (mFailed || !mFile.isOpen()) {
+    if (mFailed || !mCopy.isOpen()) {
         mFailed = true;
         return false;
     }
-    if (mFile.write(data, size) != size) {
-        mError = mFile.errorString();
-        cancel();
-        return false;
+    while (size > 0) {
+        const ssize_t written = ::write(mCopy.handle(), data, size_t(size));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return fail(written < 0 ? reasonOfErrno() : QStringLiteral("No space left for the file."));
+        }
+        data += written;
+        size -= written;
     }
     return true;
 }
 
 bool FileReplacement::commit() {
-    if (mFailed || !mFile.isOpen()) {
+    if (mFailed || !mCopy.isOpen()) {
         cancel();
         return false;
     }
-    if (!mFile.commit()) {
-        mError = mFile.errorString();
-        mFailed = true;
-        return false;
+    // The bytes reach the disk before the name does: a crash after the rename finds them whole.
+    if (::fdatasync(mCopy.handle()) != 0 && errno != EINVAL) {
+        return fail(reasonOfErrno());
+    }
+    if (!mCopy.moveTo(mFinalPath)) {
+        return fail(mCopy.errorString());
     }
     return true;
 }
 
 void FileReplacement::cancel() {
     mFailed = true;
-    if (mFile.isOpen()) {
-        // The copy is removed when it closes, having been given up.
-        mFile.cancelWriting();
-        mFile.commit();
-    }
+    mCopy.discard();
 }
 
 QString FileReplacement::errorString() const {
-    return mError.isEmpty() ? mFile.errorString() : mError;
+    return mError.isEmpty() ? mCopy.errorString() : mError;
 }
 
 bool FileReplacement::replace(const QString &targetPath, const QByteArray &content) {

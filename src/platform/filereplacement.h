@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QSaveFile>
+#include "platform/partfile.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
 
-// A new copy of a file, written beside it and renamed over it only when every byte went in.
-// Where the file system allows it, the copy has no name until the commit links it (QSaveFile on
-// Linux writes it as an unnamed file), so a kill of the program leaves no part file behind.
-// The copy is written unbuffered: a buffered write's failure would first show when the buffer
-// is flushed, and the rename after it does not look at that. After any failed or short write
-// the copy is given up and nothing more is written, so the old file stays byte for byte.
+// A new copy of a file, written beside it and renamed over it only when every byte went in and
+// reached the disk. The copy is a part file: unnamed until the commit where the file system
+// allows it, elsewhere under a locked name that a sweep of the folder removes once a kill has
+// left it. A failed write shows in the write itself, and after any failed or short write the copy
+// is given up and nothing more is written, so the old file stays byte for byte. A link as the
+// target is followed: the file it points to is replaced.
 class FileReplacement {
 public:
     explicit FileReplacement(const QString &targetPath);
@@ -28,14 +30,19 @@ public:
     void cancel();
 
     bool hasFailed() const { return mFailed; }
-    QString targetPath() const { return mFile.fileName(); }
+    QString targetPath() const { return mTarget; }
     QString errorString() const;
 
     // The whole of `content` as the new file, or the old file untouched.
     static bool replace(const QString &targetPath, const QByteArray &content);
 
 private:
-    QSaveFile mFile;
+    bool fail(const QString &reason);
+
+    QString mTarget;
+    // The target with links followed.
+    QString mFinalPath;
+    PartFile mCopy;
     QString mError;
     bool mFailed = false;
 };

@@ -51,6 +51,16 @@ template <typename Exception> QString messageOf(const std::function<void()> &cal
     return QStringLiteral("<no exception>");
 }
 
+// The message of a write that fails, or the empty text.
+QString writeError(core::SettingsKit &store, const QString &key, const QString &value) {
+    try {
+        store.Value(key, value);
+    } catch (const DatabaseException &error) {
+        return error.message();
+    }
+    return {};
+}
+
 } // namespace
 
 class SettingsKitTest : public QObject {
@@ -221,6 +231,83 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseException,
                                  core::SettingsKit(QStringLiteral("id"), {}, {},
                                                    disk.filePath(QStringLiteral("settings.sqlite"))));
+    }
+
+    // A store read as it lies takes writes again once the disk has room, and keeps them.
+    void aStoreReadOnAFullDiskIsWrittenWhenRoomReturns_data() { cvxtest::addFullDiskRows(); }
+    void aStoreReadOnAFullDiskIsWrittenWhenRoomReturns() {
+        QFETCH(int, kind);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const QString path = disk.filePath(QStringLiteral("settings.sqlite"));
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            store.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        }
+        QVERIFY(disk.fill());
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            QVERIFY_THROWS_EXCEPTION(DatabaseException,
+                                     store.Value(QStringLiteral("colorMode"), QStringLiteral("Auto")));
+            QCOMPARE(store.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Dark"));
+            disk.release();
+            QCOMPARE(writeError(store, QStringLiteral("colorMode"), QStringLiteral("Light")), QString());
+            QCOMPARE(store.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Light"));
+        }
+        core::SettingsKit next(QStringLiteral("id"), {}, {}, path);
+        QCOMPARE(next.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Light"));
+    }
+
+    // A first start that cannot make the store leaves no file behind, so the next start makes
+    // it. An empty file, left by such a start, counts as no store.
+    void aStoreThatCannotBeMadeIsMadeAtTheNextStart_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("emptyFileBefore");
+        QTest::newRow("full file system") << int(cvxtest::FullDisk::FullFileSystem) << false;
+        QTest::newRow("file size limit") << int(cvxtest::FullDisk::FileSizeLimit) << false;
+        QTest::newRow("full file system, empty file") << int(cvxtest::FullDisk::FullFileSystem) << true;
+        QTest::newRow("file size limit, empty file") << int(cvxtest::FullDisk::FileSizeLimit) << true;
+    }
+    void aStoreThatCannotBeMadeIsMadeAtTheNextStart() {
+        QFETCH(int, kind);
+        QFETCH(bool, emptyFileBefore);
+        cvxtest::FullDisk disk{cvxtest::FullDisk::Kind(kind)};
+        if (!disk.isReady()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        const QString path = disk.filePath(QStringLiteral("settings.sqlite"));
+        if (emptyFileBefore) {
+            QFile empty(path);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(disk.fill());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, core::SettingsKit(QStringLiteral("id"), {}, {}, path));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        disk.release();
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, path);
+            QCOMPARE(writeError(store, QStringLiteral("colorMode"), QStringLiteral("Dark")), QString());
+        }
+        core::SettingsKit next(QStringLiteral("id"), {}, {}, path);
+        QCOMPARE(next.Lookup(QStringLiteral("colorMode"), {}).toString(), QStringLiteral("Dark"));
+    }
+
+    void anEmptyFileIsMadeAStore() {
+        {
+            QFile empty(file());
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        {
+            core::SettingsKit store(QStringLiteral("id"), {}, {}, file());
+            QCOMPARE(writeError(store, QStringLiteral("colorMode"), QStringLiteral("Dark")), QString());
+        }
+        QCOMPARE(
+            scalar(file(), QStringLiteral("SELECT value FROM keystore WHERE key = 'colorMode'")).toString(),
+            QStringLiteral("Dark"));
+        QCOMPARE(scalar(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
 
     void fileWithoutKeystoreIsNotRepaired() {

@@ -3,16 +3,20 @@
 //
 //   downloadchild <versions folder> <archive address> <database name> <stage>
 //
-// stage: "transfer" (the first bytes received), "unpack" (a part of the database written),
-// "replace" (the whole database written, not yet put in place) or "end" (runs to its end).
-// It prints the stage it stopped in, or how the download ended.
+// stage: "archive" (the archive's file made under a name, which goes next: only where the file
+// system has no unnamed files), "transfer" (the first bytes received), "unpack" (a part of the
+// database written), "replace" (the whole database written, not yet put in place) or "end" (runs
+// to its end). It prints the stage it stopped in, or how the download ended.
 //
-// It is linked with --wrap=zip_fread, so that every read of an archive entry passes through here:
-// that is where it stops in the middle of an unpack.
+// It is linked with --wrap=zip_fread and --wrap=unlink, so that every read of an archive entry and
+// every removal of a name by the program's own code passes through here: that is where it stops in
+// the middle of an unpack, or before the archive's name is gone.
 
 #include "databases/downloadqueue.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <unistd.h>
@@ -53,6 +57,18 @@ extern "C" zip_int64_t __wrap_zip_fread(zip_file_t *file, void *buffer, zip_uint
         stopHere(stopStage);
     }
     return read;
+}
+
+extern "C" int __real_unlink(const char *path);
+extern "C" int __wrap_unlink(const char *path);
+
+// The first name of a hidden file that the program removes is the archive's.
+extern "C" int __wrap_unlink(const char *path) {
+    if (stopStage == QLatin1String("archive") &&
+        QFileInfo(QFile::decodeName(path)).fileName().startsWith(QLatin1Char('.'))) {
+        stopHere(stopStage);
+    }
+    return __real_unlink(path);
 }
 
 int main(int argc, char **argv) {

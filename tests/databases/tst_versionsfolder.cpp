@@ -24,6 +24,9 @@ private slots:
         QTest::newRow("backslash") << "a\\b.sqlite" << false;
         QTest::newRow("control character") << QStringLiteral("a\nb.sqlite") << false;
         QTest::newRow("the cache") << "releases.json" << false;
+        // A sweep of the folder would take it for what a crash left.
+        QTest::newRow("a part file's") << ".cvxpart-AbCdEf012345" << false;
+        QTest::newRow("like a part file's") << ".cvxpart-AbCdEf01234" << true;
         QTest::newRow("too long") << QString(256, QLatin1Char('a')) << false;
     }
     void fileNames() {

@@ -1,5 +1,6 @@
 #include "common/folderfiles.h"
 #include "common/fulldisk.h"
+#include "common/notmpfile.h"
 #include "common/testmain.h"
 
 #include "platform/unnamedfile.h"
@@ -18,8 +19,18 @@ class UnnamedFileTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // It is written and read like any file, on the folder's file system, and never shows there.
+    void cleanup() { cvxtest_refuseUnnamedFiles(0); }
+
+    // It is written and read like any file, on the folder's file system, and never shows there,
+    // also where the file system has no unnamed files.
+    void hasNoNameInItsFolder_data() {
+        QTest::addColumn<bool>("unnamedFiles");
+        QTest::newRow("unnamed files") << true;
+        QTest::newRow("no unnamed files") << false;
+    }
     void hasNoNameInItsFolder() {
+        QFETCH(bool, unnamedFiles);
+        cvxtest_refuseUnnamedFiles(!unnamedFiles);
         QTemporaryDir dir;
         {
             UnnamedFile file;

@@ -123,6 +123,30 @@ bool reopenAsItLies(QSqlDatabase &db, const QString &file) {
     return probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
 }
 
+// A store opened normally again after being read as it lies; false leaves the connection closed.
+bool reopenForWriting(QSqlDatabase &db, const QString &file) {
+    db.close();
+    db.setDatabaseName(file);
+    db.setConnectOptions(QString());
+    if (!db.open()) {
+        return false;
+    }
+    try {
+        settle(db);
+    } catch (const DatabaseException &) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+// What a store that could not be made leaves: the file, its logs and its index.
+void removeStoreFiles(const QString &file) {
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        QFile::remove(file + QLatin1String(suffix));
+    }
+}
+
 const QString unavailableForWriting = QStringLiteral("Database is not currently available for writing.");
 
 } // namespace
@@ -162,7 +186,9 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
     mConnectionName = uniqueConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mConnectionName);
     db.setDatabaseName(mFile);
-    const bool isNew = !QFileInfo::exists(mFile);
+    // An empty file holds no store: one left by a start that could not make its table is made anew.
+    const QFileInfo existing(mFile);
+    const bool isNew = !existing.exists() || (existing.isFile() && existing.size() == 0);
     try {
         if (!db.open()) {
             throwDatabaseError(db.lastError());
@@ -178,6 +204,7 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
                 if (!isOutOfRoom(error) || !reopenAsItLies(db, mFile)) {
                     throw;
                 }
+                mReadAsItLies = true;
             }
         }
     } catch (...) {
@@ -185,6 +212,12 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(mConnectionName);
         mConnectionName.clear();
+        // A new store whose table could not be written is left empty: removed, the next start
+        // makes it again. One that holds anything, such as the table another instance made
+        // meanwhile, stays.
+        if (isNew && QFileInfo(mFile).size() == 0) {
+            removeStoreFiles(mFile);
+        }
         throw;
     }
 }
@@ -207,9 +240,19 @@ bool SettingsKit::dbAvailable() const {
     return !mConnectionName.isEmpty() && QSqlDatabase::contains(mConnectionName) && connection().isOpen();
 }
 
-void SettingsKit::requireWritable() const {
+void SettingsKit::requireWritable() {
     if (!dbAvailable()) {
         throw DatabaseException(unavailableForWriting, 0);
+    }
+    // A store read as it lies takes no write; opened normally again once there is room, it does.
+    // Still without room it is read as it lies again, and the write fails on it.
+    if (mReadAsItLies) {
+        QSqlDatabase db = connection();
+        if (reopenForWriting(db, mFile)) {
+            mReadAsItLies = false;
+        } else if (!reopenAsItLies(db, mFile)) {
+            throw DatabaseException(unavailableForWriting, 0);
+        }
     }
 }
 

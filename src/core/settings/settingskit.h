@@ -37,10 +37,13 @@ public:
 private:
     bool dbAvailable() const;
     QSqlDatabase connection() const;
-    void requireWritable() const;
+    // Throws when the store cannot take a write; one read as it lies is first opened normally.
+    void requireWritable();
 
     QString mConnectionName;
     QString mFile;
+    // Opened read-only as it lies on a full disk.
+    bool mReadAsItLies = false;
 };
 
 } // namespace core
