@@ -2,6 +2,7 @@
 
 #include "browser/linkpolicy.h"
 #include "browser/pagehost.h"
+#include "browser/useractivation.h"
 #include "browser/weblibraries.h"
 #include "core/app.h"
 #include "platform/desktop.h"
@@ -65,6 +66,7 @@ ViewerPage::ViewerPage(QObject *parent) : QWebEnginePage(createProfile(), parent
     profile()->setParent(this);
     installHostBridge();
     installScriptLinkGuard();
+    mUserActivation = new UserActivation(this);
     connect(this, &QWebEnginePage::newWindowRequested, this, &ViewerPage::onNewWindowRequested);
 }
 
@@ -133,8 +135,11 @@ QString ViewerPage::handleJavaScriptRequest(const QString &name, const QVariantL
 bool ViewerPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
     // An accepted address that the engine has no loader for goes to the desktop's opener straight
     // from the engine, so the policy allows only what the engine loads itself.
-    const LinkDecision decision =
-        LinkPolicy::decide(url, type, isMainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
+    // The engine reports a script's change of address as a clicked link too: only one that
+    // follows the user's own input in the view counts as the user's.
+    const bool userInitiated =
+        type == QWebEnginePage::NavigationTypeLinkClicked && mUserActivation->isActive();
+    const LinkDecision decision = LinkPolicy::decide(url, type, isMainFrame, userInitiated);
     if (decision == LinkDecision::OpenExternally) {
         platform::guarded([&] { platform::Desktop::openUrl(url); });
     }
@@ -147,13 +152,14 @@ QWebEnginePage *ViewerPage::createWindow(WebWindowType) {
 
 void ViewerPage::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     const QUrl url = request.requestedUrl();
-    switch (LinkPolicy::decide(url, NavigationTypeLinkClicked, true, request.isUserInitiated())) {
+    const bool userInitiated = request.isUserInitiated() && mUserActivation->isActive();
+    switch (LinkPolicy::decide(url, NavigationTypeLinkClicked, true, userInitiated)) {
     case LinkDecision::OpenExternally:
         platform::guarded([&] { platform::Desktop::openUrl(url); });
         break;
     case LinkDecision::Allow:
         // A local page asked for in a new window is shown here: the viewer has no other window.
-        if (request.isUserInitiated()) {
+        if (userInitiated) {
             load(url);
         }
         break;

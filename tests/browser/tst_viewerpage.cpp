@@ -2,10 +2,12 @@
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
 #include "browser/pagescript.h"
+#include "browser/useractivation.h"
 #include "browser/viewerpage.h"
 #include "browser/weblibraries.h"
 #include "common/testmain.h"
 #include "common/xdgopenstub.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 
 #include <QDir>
@@ -145,6 +147,8 @@ private slots:
     void localFilesLoadInPageAndFrames();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
+    void onlyTheUsersOwnInputOpensTheDesktopBrowser_data();
+    void onlyTheUsersOwnInputOpensTheDesktopBrowser();
     void pageAddressesNeverReachTheDesktop_data();
     void pageAddressesNeverReachTheDesktop();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
@@ -663,11 +667,86 @@ void TestViewerPage::scriptedNewWindowOpensNothing() {
 }
 
 void TestViewerPage::scriptedNavigationKeepsPage() {
+    // Long after any input, whatever ran before.
+    platform::ManualClock clock(platform::MicrosecondClock::now() +
+                                10 * browser::UserActivation::kLifespanUs);
     QVERIFY(show("<p id=\"kept\">script</p>"));
     const QUrl pageUrl = mPage->url();
-    // The engine reports a scripted change of address as a link; the viewer stays on its page.
+    // The engine reports a scripted change of address as a link: it opens nothing, and the viewer
+    // stays on its page.
     evaluate(mPage, QStringLiteral("window.location.href = 'https://example.com/moved'; 0"));
-    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    settle(1000);
+    QVERIFY(mOpened.isEmpty());
+    QCOMPARE(mPage->url(), pageUrl);
+    QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::onlyTheUsersOwnInputOpensTheDesktopBrowser_data() {
+    QTest::addColumn<QByteArray>("element"); // "link" is clicked or activated with Enter
+    QTest::addColumn<QString>("how");        // "click", "enter" or "" (no input at all)
+    QTest::addColumn<int>("laterMs");        // how far the clock moves on after the input
+    QTest::addColumn<QStringList>("opened"); // what the desktop's opener is given
+    const QByteArray block = " style=\"display:block;width:300px;height:60px\"";
+    // Right after the load: a navigation begun during the load would end the load.
+    QTest::newRow("a script's click at load")
+        << "<a id=\"link\" href=\"https://example.com/scripted\"" + block +
+               ">go</a><script>window.addEventListener('load', function () { setTimeout(function () { "
+               "document.getElementById('link').click(); }, 100); });</script>"
+        << QString() << 0 << QStringList();
+    QTest::newRow("location from a timer")
+        << QByteArray("<script>setTimeout(function () { location = 'https://example.com/timer'; }, 100);"
+                      "</script>")
+        << QString() << 0 << QStringList();
+    QTest::newRow("new window from a timer")
+        << QByteArray("<script>setTimeout(function () { window.open('https://example.com/popup'); }, 100);"
+                      "</script>")
+        << QString() << 0 << QStringList();
+    QTest::newRow("the user's click on a link")
+        << "<a id=\"link\" href=\"https://example.com/link\"" + block + ">go</a>"
+        << "click" << 0 << QStringList{"https://example.com/link"};
+    QTest::newRow("the user's Enter on a link")
+        << "<a id=\"link\" href=\"https://example.com/enter\"" + block + ">go</a>"
+        << "enter" << 0 << QStringList{"https://example.com/enter"};
+    QTest::newRow("the user's click on a button that sets location")
+        << "<button id=\"link\" onclick=\"location = 'https://example.com/button'\"" + block + ">go</button>"
+        << "click" << 0 << QStringList{"https://example.com/button"};
+    // The page's timer runs after the test has moved the clock on.
+    QTest::newRow("a timer of the user's click, past the second")
+        << "<button id=\"link\" onclick=\"setTimeout(function () { location = 'https://example.com/late'; }, "
+           "300)\"" +
+               block + ">go</button>"
+        << "click" << int(browser::UserActivation::kLifespanUs / 1000 + 1) << QStringList();
+}
+
+void TestViewerPage::onlyTheUsersOwnInputOpensTheDesktopBrowser() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, how);
+    QFETCH(int, laterMs);
+    QFETCH(QStringList, opened);
+    // The real opener, so that whatever reaches the desktop reaches the stub.
+    platform::Desktop::setUrlHandlerForTesting({});
+    const auto restore = qScopeGuard([this] {
+        platform::Desktop::setUrlHandlerForTesting([this](const QUrl &url) { mOpened.append(url); });
+        mDesktopCalls = mDesktopOpener->calls().size();
+    });
+    // Long after any input of the tests before; only the one below counts.
+    platform::ManualClock clock(platform::MicrosecondClock::now() +
+                                10 * browser::UserActivation::kLifespanUs);
+    QVERIFY(show("<p id=\"kept\">kept</p>" + element));
+    const QUrl pageUrl = mPage->url();
+    if (how == QLatin1String("click")) {
+        QVERIFY(clickElement(QStringLiteral("link")));
+    } else if (how == QLatin1String("enter")) {
+        QVERIFY(pressEnterOn(QStringLiteral("link")));
+    }
+    clock.advanceMilliseconds(laterMs);
+    const auto calls = [this] { return mDesktopOpener->calls().mid(mDesktopCalls); };
+    if (!opened.isEmpty()) {
+        QVERIFY(waitUntil([&] { return calls().size() >= opened.size(); }, kScriptTimeoutMs));
+    }
+    // The opener runs as a process of its own: give a second call time to show up.
+    settle(1000);
+    QCOMPARE(calls(), opened);
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
 }
