@@ -9,6 +9,7 @@
 #include "platform/unhandled.h"
 
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -67,6 +68,7 @@ ViewerPage::ViewerPage(QObject *parent) : QWebEnginePage(createProfile(), parent
     installHostBridge();
     installScriptLinkGuard();
     mUserActivation = new UserActivation(this);
+    forgetHistory();
     connect(this, &QWebEnginePage::newWindowRequested, this, &ViewerPage::onNewWindowRequested);
 }
 
@@ -106,6 +108,15 @@ void ViewerPage::installScriptLinkGuard() {
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
     scripts().insert(script);
+}
+
+void ViewerPage::forgetHistory() {
+    // Every page loads from a new file that removes the one before, so the view's history leads
+    // only to removed files: keep none, and the view offers no step back or forward. Queued, since
+    // the engine is still committing the navigation when it reports it.
+    const auto clear = [this] { history()->clear(); };
+    connect(this, &QWebEnginePage::urlChanged, this, clear, Qt::QueuedConnection);
+    connect(this, &QWebEnginePage::loadFinished, this, clear, Qt::QueuedConnection);
 }
 
 void ViewerPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

@@ -51,6 +51,7 @@ protected:
 private:
     void installHostBridge();
     void installScriptLinkGuard();
+    void forgetHistory();
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
 
     PageHost *mHost = nullptr;

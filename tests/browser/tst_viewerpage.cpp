@@ -149,6 +149,8 @@ private slots:
     void scriptedNavigationKeepsPage();
     void onlyTheUsersOwnInputOpensTheDesktopBrowser_data();
     void onlyTheUsersOwnInputOpensTheDesktopBrowser();
+    void theViewsHistoryLeavesThePageShown_data();
+    void theViewsHistoryLeavesThePageShown();
     void pageAddressesNeverReachTheDesktop_data();
     void pageAddressesNeverReachTheDesktop();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
@@ -749,6 +751,55 @@ void TestViewerPage::onlyTheUsersOwnInputOpensTheDesktopBrowser() {
     QCOMPARE(calls(), opened);
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::theViewsHistoryLeavesThePageShown_data() {
+    QTest::addColumn<QList<Qt::MouseButton>>("buttons"); // pressed in turn on the view
+    QTest::addColumn<QString>("script");                 // run in the page first, when not empty
+    QTest::addColumn<int>("action");                     // a page action triggered first, or -1
+    QTest::newRow("the mouse's Back button") << QList<Qt::MouseButton>{Qt::BackButton} << QString() << -1;
+    QTest::newRow("the mouse's Back and Forward buttons")
+        << QList<Qt::MouseButton>{Qt::BackButton, Qt::ForwardButton} << QString() << -1;
+    QTest::newRow("the page's history.back()") << QList<Qt::MouseButton>() << "history.back(); 0" << -1;
+    QTest::newRow("the page's history.go(-1)") << QList<Qt::MouseButton>() << "history.go(-1); 0" << -1;
+    QTest::newRow("the view's Back action")
+        << QList<Qt::MouseButton>() << QString() << int(QWebEnginePage::Back);
+}
+
+void TestViewerPage::theViewsHistoryLeavesThePageShown() {
+    QFETCH(QList<Qt::MouseButton>, buttons);
+    QFETCH(QString, script);
+    QFETCH(int, action);
+    // Each page loads from a new file and removes the one before, so the view's history holds
+    // files that are gone.
+    QVERIFY(show("<p id=\"earlier\">earlier</p>"));
+    const QUrl earlier = mPage->url();
+    QVERIFY(show("<p id=\"shown\">shown</p>"));
+    const QUrl shown = mPage->url();
+    QVERIFY(!QFile::exists(earlier.toLocalFile()));
+    // The view offers no step back, in its context menu or anywhere else.
+    QVERIFY(!mPage->action(QWebEnginePage::Back)->isEnabled());
+    // Gone with the document if anything replaces it, an error page included.
+    evaluate(mPage, QStringLiteral("window.stayed = true; 0"));
+    QSignalSpy urls(mPage, &QWebEnginePage::urlChanged);
+    if (!script.isEmpty()) {
+        evaluate(mPage, script);
+    }
+    if (action >= 0) {
+        mPage->triggerAction(QWebEnginePage::WebAction(action));
+    }
+    QWidget *target = mView->focusProxy() ? mView->focusProxy() : mView.get();
+    const QPoint middle = target->rect().center();
+    for (const Qt::MouseButton button : buttons) {
+        QTest::mouseMove(target, middle);
+        QTest::mouseClick(target, button, {}, middle);
+        settle(300);
+    }
+    settle(1000);
+    QCOMPARE(urls.size(), 0);
+    QCOMPARE(mPage->url(), shown);
+    QVERIFY(evaluate(mPage, QStringLiteral("window.stayed === true && !!document.getElementById('shown')"))
+                .toBool());
 }
 
 void TestViewerPage::pageAddressesNeverReachTheDesktop_data() {
