@@ -1,3 +1,4 @@
+#include "browser/documentviewer.h"
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,6 +115,58 @@ struct MessageCatch {
     }
 };
 
+// The browser window's own view, with a page of text, a link and an image, and its context menu.
+struct MenuViewer {
+    browser::DocumentViewer view;
+    ViewerPage *page = new ViewerPage(&view);
+    PageLoader loader{nullptr};
+    QUrl url;
+
+    bool load() {
+        view.setPage(page);
+        view.resize(600, 400);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            return false;
+        }
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        url = loader.load(&view,
+                          "<p id=\"text\" style=\"height:60px\">text</p><a id=\"link\" "
+                          "href=\"https://example.com/menu\" style=\"display:block;height:60px\">link</a>"
+                          "<img id=\"image\" width=\"100\" height=\"60\" src=\"data:image/gif;base64,"
+                          "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">",
+                          QStringLiteral("light"), QString());
+        return waitUntil([&] { return !loaded.isEmpty(); }, kLoadTimeoutMs) && waitUntil([&] {
+                   return cvxtest::evaluateScript(page,
+                                                  QStringLiteral("document.getElementById('image').complete"))
+                       .toBool();
+               });
+    }
+
+    // The menu of a right click on the element, once it shows.
+    QMenu *openMenuOn(const QString &id) {
+        const QVariantList box =
+            cvxtest::evaluateScript(
+                page, QStringLiteral("(function(){var r=document.getElementById(%1).getBoundingClientRect();"
+                                     "return [r.left + 20, r.top + r.height / 2];})()")
+                          .arg(PageAssembler::javaScriptStringLiteral(id)))
+                .toList();
+        if (box.size() != 2) {
+            return nullptr;
+        }
+        QWidget *surface = view.focusProxy();
+        const QPoint point(box.at(0).toInt(), box.at(1).toInt());
+        QTest::mouseMove(surface, point);
+        QTest::mouseClick(surface, Qt::RightButton, {}, point);
+        QMenu *menu = nullptr;
+        waitUntil([&] {
+            menu = view.findChild<QMenu *>();
+            return menu && menu->isVisible();
+        });
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+};
+
 } // namespace
 
 class TestViewerPage : public QObject {
@@ -151,6 +206,9 @@ private slots:
     void onlyTheUsersOwnInputOpensTheDesktopBrowser();
     void theViewsHistoryLeavesThePageShown_data();
     void theViewsHistoryLeavesThePageShown();
+    void theContextMenuOffersOnlyWhatWorks_data();
+    void theContextMenuOffersOnlyWhatWorks();
+    void aLinkChosenFromTheContextMenuOpensOutside();
     void pageAddressesNeverReachTheDesktop_data();
     void pageAddressesNeverReachTheDesktop();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
@@ -800,6 +858,66 @@ void TestViewerPage::theViewsHistoryLeavesThePageShown() {
     QCOMPARE(mPage->url(), shown);
     QVERIFY(evaluate(mPage, QStringLiteral("window.stayed === true && !!document.getElementById('shown')"))
                 .toBool());
+}
+
+void TestViewerPage::theContextMenuOffersOnlyWhatWorks_data() {
+    QTest::addColumn<QString>("id");         // the element right-clicked
+    QTest::addColumn<QList<int>>("offered"); // the page actions of the menu, in their order
+    QTest::newRow("the page") << "text" << QList<int>{QWebEnginePage::Reload};
+    QTest::newRow("a link") << "link"
+                            << QList<int>{QWebEnginePage::Reload, QWebEnginePage::OpenLinkInNewTab,
+                                          QWebEnginePage::OpenLinkInNewWindow,
+                                          QWebEnginePage::CopyLinkToClipboard};
+    QTest::newRow("an image") << "image"
+                              << QList<int>{QWebEnginePage::Reload, QWebEnginePage::CopyImageToClipboard,
+                                            QWebEnginePage::CopyImageUrlToClipboard};
+}
+
+void TestViewerPage::theContextMenuOffersOnlyWhatWorks() {
+    QFETCH(QString, id);
+    QFETCH(QList<int>, offered);
+    MenuViewer viewer;
+    QVERIFY(viewer.load());
+    QPointer<QMenu> menu = viewer.openMenuOn(id);
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([&] {
+        if (menu) {
+            menu->close();
+        }
+    });
+    QList<int> actions;
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible()) {
+            texts << action->text();
+            for (int each = 0; each < QWebEnginePage::WebActionCount; ++each) {
+                if (viewer.page->action(QWebEnginePage::WebAction(each)) == action) {
+                    actions << each;
+                }
+            }
+        }
+    }
+    QVERIFY2(actions == offered, qPrintable(texts.join(QStringLiteral(", "))));
+    QCOMPARE(actions.size(), texts.size());
+}
+
+void TestViewerPage::aLinkChosenFromTheContextMenuOpensOutside() {
+    platform::ManualClock clock(platform::MicrosecondClock::now() +
+                                10 * browser::UserActivation::kLifespanUs);
+    MenuViewer viewer;
+    QVERIFY(viewer.load());
+    QPointer<QMenu> menu = viewer.openMenuOn(QStringLiteral("link"));
+    QVERIFY(menu);
+    // Long after the right click: only the choice in the menu is the user's input now.
+    clock.advanceMilliseconds(2 * browser::UserActivation::kLifespanUs / 1000);
+    QAction *open = viewer.page->action(QWebEnginePage::OpenLinkInNewWindow);
+    QVERIFY(menu->actions().contains(open));
+    const QPoint point = menu->actionGeometry(open).center();
+    QTest::mouseMove(menu, point);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, point);
+    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    QCOMPARE(mOpened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/menu"))});
+    QCOMPARE(viewer.page->url(), viewer.url);
 }
 
 void TestViewerPage::pageAddressesNeverReachTheDesktop_data() {
