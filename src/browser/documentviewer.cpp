@@ -1,6 +1,8 @@
 #include "browser/documentviewer.h"
 
+#include <QContextMenuEvent>
 #include <QHash>
+#include <QMenu>
 #include <QWebEnginePage>
 
 namespace browser {
@@ -29,6 +31,21 @@ bool DocumentViewer::handleEditCommand(const QString &command) {
     }
     page()->triggerAction(*action);
     return true;
+}
+
+void DocumentViewer::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu();
+    // Saving asks for a download, which the viewer never takes, the source opens in a window the
+    // viewer does not make, and the view keeps no history to step through: those entries would
+    // do nothing.
+    for (const QWebEnginePage::WebAction unused :
+         {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::SavePage, QWebEnginePage::ViewSource,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadImageToDisk,
+          QWebEnginePage::DownloadMediaToDisk}) {
+        menu->removeAction(pageAction(unused));
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 } // namespace browser

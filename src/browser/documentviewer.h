@@ -4,7 +4,8 @@
 
 namespace browser {
 
-// The browser window's page view. It takes the edit menu's commands while it has the focus.
+// The browser window's page view. It takes the edit menu's commands while it has the focus, and
+// its context menu offers only what the viewer carries out.
 class DocumentViewer : public QWebEngineView {
     Q_OBJECT
 public:
@@ -13,6 +14,9 @@ public:
     // "EditCopy", "EditCut", "EditPaste", "EditSelectAll", "EditUndo" and "EditClear" (which
     // deletes the selection); answers whether the command was one of them.
     Q_INVOKABLE bool handleEditCommand(const QString &command);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };
 
 } // namespace browser

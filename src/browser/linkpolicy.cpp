@@ -4,6 +4,10 @@ namespace browser {
 
 LinkDecision LinkPolicy::decide(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
                                 bool userInitiated) {
+    // The view's history holds page files already removed; the tree is the way back.
+    if (type == QWebEnginePage::NavigationTypeBackForward) {
+        return LinkDecision::Cancel;
+    }
     // Only addresses the engine loads itself may go on: an accepted address that it cannot load,
     // it hands to the desktop's opener on its own.
     const QString scheme = url.scheme().toLower();

@@ -9,7 +9,7 @@ enum class LinkDecision { Allow, Cancel, OpenExternally };
 
 // What the viewer does with a navigation, in any frame: local files load in place, and so do a
 // frame's empty documents; a web or mail link that the user clicked opens in the system's handler
-// instead; everything else is cancelled.
+// instead; a step through the view's history and everything else is cancelled.
 class LinkPolicy {
 public:
     static LinkDecision decide(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,

@@ -2,12 +2,14 @@
 
 #include "browser/linkpolicy.h"
 #include "browser/pagehost.h"
+#include "browser/useractivation.h"
 #include "browser/weblibraries.h"
 #include "core/app.h"
 #include "platform/desktop.h"
 #include "platform/unhandled.h"
 
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -65,6 +67,8 @@ ViewerPage::ViewerPage(QObject *parent) : QWebEnginePage(createProfile(), parent
     profile()->setParent(this);
     installHostBridge();
     installScriptLinkGuard();
+    mUserActivation = new UserActivation(this);
+    forgetHistory();
     connect(this, &QWebEnginePage::newWindowRequested, this, &ViewerPage::onNewWindowRequested);
 }
 
@@ -106,6 +110,15 @@ void ViewerPage::installScriptLinkGuard() {
     scripts().insert(script);
 }
 
+void ViewerPage::forgetHistory() {
+    // Every page loads from a new file that removes the one before, so the view's history leads
+    // only to removed files: keep none, and the view offers no step back or forward. Queued, since
+    // the engine is still committing the navigation when it reports it.
+    const auto clear = [this] { history()->clear(); };
+    connect(this, &QWebEnginePage::urlChanged, this, clear, Qt::QueuedConnection);
+    connect(this, &QWebEnginePage::loadFinished, this, clear, Qt::QueuedConnection);
+}
+
 void ViewerPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                           int lineNumber, const QString &sourceID) {
     const QString text = QStringLiteral("%1:%2: %3").arg(sourceID).arg(lineNumber).arg(message);
@@ -133,8 +146,11 @@ QString ViewerPage::handleJavaScriptRequest(const QString &name, const QVariantL
 bool ViewerPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
     // An accepted address that the engine has no loader for goes to the desktop's opener straight
     // from the engine, so the policy allows only what the engine loads itself.
-    const LinkDecision decision =
-        LinkPolicy::decide(url, type, isMainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
+    // The engine reports a script's change of address as a clicked link too: only one that
+    // follows the user's own input in the view counts as the user's.
+    const bool userInitiated =
+        type == QWebEnginePage::NavigationTypeLinkClicked && mUserActivation->isActive();
+    const LinkDecision decision = LinkPolicy::decide(url, type, isMainFrame, userInitiated);
     if (decision == LinkDecision::OpenExternally) {
         platform::guarded([&] { platform::Desktop::openUrl(url); });
     }
@@ -147,13 +163,14 @@ QWebEnginePage *ViewerPage::createWindow(WebWindowType) {
 
 void ViewerPage::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     const QUrl url = request.requestedUrl();
-    switch (LinkPolicy::decide(url, NavigationTypeLinkClicked, true, request.isUserInitiated())) {
+    const bool userInitiated = request.isUserInitiated() && mUserActivation->isActive();
+    switch (LinkPolicy::decide(url, NavigationTypeLinkClicked, true, userInitiated)) {
     case LinkDecision::OpenExternally:
         platform::guarded([&] { platform::Desktop::openUrl(url); });
         break;
     case LinkDecision::Allow:
         // A local page asked for in a new window is shown here: the viewer has no other window.
-        if (request.isUserInitiated()) {
+        if (userInitiated) {
             load(url);
         }
         break;

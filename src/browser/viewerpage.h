@@ -10,6 +10,7 @@ class QWebEngineNewWindowRequest;
 namespace browser {
 
 class PageHost;
+class UserActivation;
 
 // The pages' console messages; off unless turned on, for example with
 // QT_LOGGING_RULES="cvx.page=true".
@@ -17,7 +18,8 @@ Q_DECLARE_LOGGING_CATEGORY(pageConsoleLog)
 
 // The viewer's page: its own off-the-record profile with the program's user agent, the host
 // bridge that page scripts call as window.morvantaHost(name, arg), and the link rules applied to
-// navigations, to requests for a new window and to links that would run a script.
+// navigations, to requests for a new window and to links that would run a script. A link counts
+// as the user's only right after the user's own input in the view (UserActivation).
 class ViewerPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -49,9 +51,11 @@ protected:
 private:
     void installHostBridge();
     void installScriptLinkGuard();
+    void forgetHistory();
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
 
     PageHost *mHost = nullptr;
+    UserActivation *mUserActivation = nullptr;
 };
 
 } // namespace browser

@@ -3,6 +3,7 @@
 #include "animation/morvantaanimatorcontainer.h"
 #include "animation/morvantaanimatorcontrol.h"
 #include "animation/morvantaanimatorkeyframe.h"
+#include "browser/breadcrumblabel.h"
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
@@ -79,9 +80,10 @@ void setTextColor(QLabel *label, const QColor &color) {
 }
 
 // Database, node and file names are shown as they are, never read as markup.
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int pointSize, bool bold,
-                  const QColor &color) {
-    auto *label = new QLabel(parent);
+template <class Label = QLabel>
+Label *makeLabel(QWidget *parent, const QString &name, const QString &text, int pointSize, bool bold,
+                 const QColor &color) {
+    auto *label = new Label(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -203,8 +205,9 @@ void windowMain::createHeader() {
     mClientLocks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
     auto *headerLocks = new platform::EdgeLockLayout(mRectHeader, QSize(653, 43));
 
-    mLabelBreadcrumb = makeLabel(mRectHeader, QStringLiteral("labelBreadcrumb"), QStringLiteral("Home"), 10,
-                                 true, QColor(0x22, 0x22, 0x22));
+    auto *breadcrumb = makeLabel<BreadcrumbLabel>(mRectHeader, QStringLiteral("labelBreadcrumb"),
+                                                  QStringLiteral("Home"), 10, true, QColor(0x22, 0x22, 0x22));
+    mLabelBreadcrumb = breadcrumb;
     headerLocks->place(mLabelBreadcrumb, 0, 20, 653, 20, lockLTR);
     mLabelTitle = makeLabel(mRectHeader, QStringLiteral("labelTitle"), QStringLiteral("Untitled"), 0, true,
                             QColor(0x00, 0x00, 0x01));
@@ -226,6 +229,7 @@ void windowMain::createHeader() {
         button->setFocusPolicy(Qt::StrongFocus);
     }
     mButtonPrint->setVisible(false);
+    breadcrumb->keepClearOf({mButtonPrint, mButtonSettings});
     // Screen readers read the icons by what they stand for.
     mButtonSettings->setAccessibleName(QStringLiteral("Settings"));
     mButtonPrint->setAccessibleName(QStringLiteral("Print"));

@@ -79,6 +79,14 @@ void TestLinkPolicy::decide_data() {
     QTest::newRow("data") << "data:text/html,x" << other << true << false << LinkDecision::Cancel;
     QTest::newRow("about") << "about:blank" << other << true << false << LinkDecision::Cancel;
     QTest::newRow("no scheme") << "" << link << true << true << LinkDecision::Cancel;
+    // The view's history leads to page files already removed: it goes nowhere, in any frame.
+    const auto history = QWebEnginePage::NavigationTypeBackForward;
+    QTest::newRow("back to a page file")
+        << "file:///tmp/pages/page-1.html" << history << true << true << LinkDecision::Cancel;
+    QTest::newRow("back in a frame") << "file:///tmp/pages/frame.html" << history << false << false
+                                     << LinkDecision::Cancel;
+    QTest::newRow("back to a web page")
+        << "https://example.com/" << history << true << true << LinkDecision::Cancel;
 }
 
 void TestLinkPolicy::decide() {

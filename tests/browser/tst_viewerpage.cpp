@@ -1,11 +1,14 @@
+#include "browser/documentviewer.h"
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
 #include "browser/pagescript.h"
+#include "browser/useractivation.h"
 #include "browser/viewerpage.h"
 #include "browser/weblibraries.h"
 #include "common/testmain.h"
 #include "common/xdgopenstub.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 
 #include <QDir>
@@ -13,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,6 +115,58 @@ struct MessageCatch {
     }
 };
 
+// The browser window's own view, with a page of text, a link and an image, and its context menu.
+struct MenuViewer {
+    browser::DocumentViewer view;
+    ViewerPage *page = new ViewerPage(&view);
+    PageLoader loader{nullptr};
+    QUrl url;
+
+    bool load() {
+        view.setPage(page);
+        view.resize(600, 400);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            return false;
+        }
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        url = loader.load(&view,
+                          "<p id=\"text\" style=\"height:60px\">text</p><a id=\"link\" "
+                          "href=\"https://example.com/menu\" style=\"display:block;height:60px\">link</a>"
+                          "<img id=\"image\" width=\"100\" height=\"60\" src=\"data:image/gif;base64,"
+                          "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">",
+                          QStringLiteral("light"), QString());
+        return waitUntil([&] { return !loaded.isEmpty(); }, kLoadTimeoutMs) && waitUntil([&] {
+                   return cvxtest::evaluateScript(page,
+                                                  QStringLiteral("document.getElementById('image').complete"))
+                       .toBool();
+               });
+    }
+
+    // The menu of a right click on the element, once it shows.
+    QMenu *openMenuOn(const QString &id) {
+        const QVariantList box =
+            cvxtest::evaluateScript(
+                page, QStringLiteral("(function(){var r=document.getElementById(%1).getBoundingClientRect();"
+                                     "return [r.left + 20, r.top + r.height / 2];})()")
+                          .arg(PageAssembler::javaScriptStringLiteral(id)))
+                .toList();
+        if (box.size() != 2) {
+            return nullptr;
+        }
+        QWidget *surface = view.focusProxy();
+        const QPoint point(box.at(0).toInt(), box.at(1).toInt());
+        QTest::mouseMove(surface, point);
+        QTest::mouseClick(surface, Qt::RightButton, {}, point);
+        QMenu *menu = nullptr;
+        waitUntil([&] {
+            menu = view.findChild<QMenu *>();
+            return menu && menu->isVisible();
+        });
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+};
+
 } // namespace
 
 class TestViewerPage : public QObject {
@@ -145,6 +202,13 @@ private slots:
     void localFilesLoadInPageAndFrames();
     void scriptedNewWindowOpensNothing();
     void scriptedNavigationKeepsPage();
+    void onlyTheUsersOwnInputOpensTheDesktopBrowser_data();
+    void onlyTheUsersOwnInputOpensTheDesktopBrowser();
+    void theViewsHistoryLeavesThePageShown_data();
+    void theViewsHistoryLeavesThePageShown();
+    void theContextMenuOffersOnlyWhatWorks_data();
+    void theContextMenuOffersOnlyWhatWorks();
+    void aLinkChosenFromTheContextMenuOpensOutside();
     void pageAddressesNeverReachTheDesktop_data();
     void pageAddressesNeverReachTheDesktop();
     void consoleMessagesAreLoggedOnlyWhenTurnedOn_data();
@@ -663,13 +727,197 @@ void TestViewerPage::scriptedNewWindowOpensNothing() {
 }
 
 void TestViewerPage::scriptedNavigationKeepsPage() {
+    // Long after any input, whatever ran before.
+    platform::ManualClock clock(platform::MicrosecondClock::now() +
+                                10 * browser::UserActivation::kLifespanUs);
     QVERIFY(show("<p id=\"kept\">script</p>"));
     const QUrl pageUrl = mPage->url();
-    // The engine reports a scripted change of address as a link; the viewer stays on its page.
+    // The engine reports a scripted change of address as a link: it opens nothing, and the viewer
+    // stays on its page.
     evaluate(mPage, QStringLiteral("window.location.href = 'https://example.com/moved'; 0"));
-    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    settle(1000);
+    QVERIFY(mOpened.isEmpty());
     QCOMPARE(mPage->url(), pageUrl);
     QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::onlyTheUsersOwnInputOpensTheDesktopBrowser_data() {
+    QTest::addColumn<QByteArray>("element"); // "link" is clicked or activated with Enter
+    QTest::addColumn<QString>("how");        // "click", "enter" or "" (no input at all)
+    QTest::addColumn<int>("laterMs");        // how far the clock moves on after the input
+    QTest::addColumn<QStringList>("opened"); // what the desktop's opener is given
+    const QByteArray block = " style=\"display:block;width:300px;height:60px\"";
+    // Right after the load: a navigation begun during the load would end the load.
+    QTest::newRow("a script's click at load")
+        << "<a id=\"link\" href=\"https://example.com/scripted\"" + block +
+               ">go</a><script>window.addEventListener('load', function () { setTimeout(function () { "
+               "document.getElementById('link').click(); }, 100); });</script>"
+        << QString() << 0 << QStringList();
+    QTest::newRow("location from a timer")
+        << QByteArray("<script>setTimeout(function () { location = 'https://example.com/timer'; }, 100);"
+                      "</script>")
+        << QString() << 0 << QStringList();
+    QTest::newRow("new window from a timer")
+        << QByteArray("<script>setTimeout(function () { window.open('https://example.com/popup'); }, 100);"
+                      "</script>")
+        << QString() << 0 << QStringList();
+    QTest::newRow("the user's click on a link")
+        << "<a id=\"link\" href=\"https://example.com/link\"" + block + ">go</a>"
+        << "click" << 0 << QStringList{"https://example.com/link"};
+    QTest::newRow("the user's Enter on a link")
+        << "<a id=\"link\" href=\"https://example.com/enter\"" + block + ">go</a>"
+        << "enter" << 0 << QStringList{"https://example.com/enter"};
+    QTest::newRow("the user's click on a button that sets location")
+        << "<button id=\"link\" onclick=\"location = 'https://example.com/button'\"" + block + ">go</button>"
+        << "click" << 0 << QStringList{"https://example.com/button"};
+    // The page's timer runs after the test has moved the clock on.
+    QTest::newRow("a timer of the user's click, past the second")
+        << "<button id=\"link\" onclick=\"setTimeout(function () { location = 'https://example.com/late'; }, "
+           "300)\"" +
+               block + ">go</button>"
+        << "click" << int(browser::UserActivation::kLifespanUs / 1000 + 1) << QStringList();
+}
+
+void TestViewerPage::onlyTheUsersOwnInputOpensTheDesktopBrowser() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, how);
+    QFETCH(int, laterMs);
+    QFETCH(QStringList, opened);
+    // The real opener, so that whatever reaches the desktop reaches the stub.
+    platform::Desktop::setUrlHandlerForTesting({});
+    const auto restore = qScopeGuard([this] {
+        platform::Desktop::setUrlHandlerForTesting([this](const QUrl &url) { mOpened.append(url); });
+        mDesktopCalls = mDesktopOpener->calls().size();
+    });
+    // Long after any input of the tests before; only the one below counts.
+    platform::ManualClock clock(platform::MicrosecondClock::now() +
+                                10 * browser::UserActivation::kLifespanUs);
+    QVERIFY(show("<p id=\"kept\">kept</p>" + element));
+    const QUrl pageUrl = mPage->url();
+    if (how == QLatin1String("click")) {
+        QVERIFY(clickElement(QStringLiteral("link")));
+    } else if (how == QLatin1String("enter")) {
+        QVERIFY(pressEnterOn(QStringLiteral("link")));
+    }
+    clock.advanceMilliseconds(laterMs);
+    const auto calls = [this] { return mDesktopOpener->calls().mid(mDesktopCalls); };
+    if (!opened.isEmpty()) {
+        QVERIFY(waitUntil([&] { return calls().size() >= opened.size(); }, kScriptTimeoutMs));
+    }
+    // The opener runs as a process of its own: give a second call time to show up.
+    settle(1000);
+    QCOMPARE(calls(), opened);
+    QCOMPARE(mPage->url(), pageUrl);
+    QVERIFY(evaluate(mPage, QStringLiteral("!!document.getElementById('kept')")).toBool());
+}
+
+void TestViewerPage::theViewsHistoryLeavesThePageShown_data() {
+    QTest::addColumn<QList<Qt::MouseButton>>("buttons"); // pressed in turn on the view
+    QTest::addColumn<QString>("script");                 // run in the page first, when not empty
+    QTest::addColumn<int>("action");                     // a page action triggered first, or -1
+    QTest::newRow("the mouse's Back button") << QList<Qt::MouseButton>{Qt::BackButton} << QString() << -1;
+    QTest::newRow("the mouse's Back and Forward buttons")
+        << QList<Qt::MouseButton>{Qt::BackButton, Qt::ForwardButton} << QString() << -1;
+    QTest::newRow("the page's history.back()") << QList<Qt::MouseButton>() << "history.back(); 0" << -1;
+    QTest::newRow("the page's history.go(-1)") << QList<Qt::MouseButton>() << "history.go(-1); 0" << -1;
+    QTest::newRow("the view's Back action")
+        << QList<Qt::MouseButton>() << QString() << int(QWebEnginePage::Back);
+}
+
+void TestViewerPage::theViewsHistoryLeavesThePageShown() {
+    QFETCH(QList<Qt::MouseButton>, buttons);
+    QFETCH(QString, script);
+    QFETCH(int, action);
+    // Each page loads from a new file and removes the one before, so the view's history holds
+    // files that are gone.
+    QVERIFY(show("<p id=\"earlier\">earlier</p>"));
+    const QUrl earlier = mPage->url();
+    QVERIFY(show("<p id=\"shown\">shown</p>"));
+    const QUrl shown = mPage->url();
+    QVERIFY(!QFile::exists(earlier.toLocalFile()));
+    // The view offers no step back, in its context menu or anywhere else.
+    QVERIFY(!mPage->action(QWebEnginePage::Back)->isEnabled());
+    // Gone with the document if anything replaces it, an error page included.
+    evaluate(mPage, QStringLiteral("window.stayed = true; 0"));
+    QSignalSpy urls(mPage, &QWebEnginePage::urlChanged);
+    if (!script.isEmpty()) {
+        evaluate(mPage, script);
+    }
+    if (action >= 0) {
+        mPage->triggerAction(QWebEnginePage::WebAction(action));
+    }
+    QWidget *target = mView->focusProxy() ? mView->focusProxy() : mView.get();
+    const QPoint middle = target->rect().center();
+    for (const Qt::MouseButton button : buttons) {
+        QTest::mouseMove(target, middle);
+        QTest::mouseClick(target, button, {}, middle);
+        settle(300);
+    }
+    settle(1000);
+    QCOMPARE(urls.size(), 0);
+    QCOMPARE(mPage->url(), shown);
+    QVERIFY(evaluate(mPage, QStringLiteral("window.stayed === true && !!document.getElementById('shown')"))
+                .toBool());
+}
+
+void TestViewerPage::theContextMenuOffersOnlyWhatWorks_data() {
+    QTest::addColumn<QString>("id");         // the element right-clicked
+    QTest::addColumn<QList<int>>("offered"); // the page actions of the menu, in their order
+    QTest::newRow("the page") << "text" << QList<int>{QWebEnginePage::Reload};
+    QTest::newRow("a link") << "link"
+                            << QList<int>{QWebEnginePage::Reload, QWebEnginePage::OpenLinkInNewTab,
+                                          QWebEnginePage::OpenLinkInNewWindow,
+                                          QWebEnginePage::CopyLinkToClipboard};
+    QTest::newRow("an image") << "image"
+                              << QList<int>{QWebEnginePage::Reload, QWebEnginePage::CopyImageToClipboard,
+                                            QWebEnginePage::CopyImageUrlToClipboard};
+}
+
+void TestViewerPage::theContextMenuOffersOnlyWhatWorks() {
+    QFETCH(QString, id);
+    QFETCH(QList<int>, offered);
+    MenuViewer viewer;
+    QVERIFY(viewer.load());
+    QPointer<QMenu> menu = viewer.openMenuOn(id);
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([&] {
+        if (menu) {
+            menu->close();
+        }
+    });
+    QList<int> actions;
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible()) {
+            texts << action->text();
+            for (int each = 0; each < QWebEnginePage::WebActionCount; ++each) {
+                if (viewer.page->action(QWebEnginePage::WebAction(each)) == action) {
+                    actions << each;
+                }
+            }
+        }
+    }
+    QVERIFY2(actions == offered, qPrintable(texts.join(QStringLiteral(", "))));
+    QCOMPARE(actions.size(), texts.size());
+}
+
+void TestViewerPage::aLinkChosenFromTheContextMenuOpensOutside() {
+    platform::ManualClock clock(platform::MicrosecondClock::now() +
+                                10 * browser::UserActivation::kLifespanUs);
+    MenuViewer viewer;
+    QVERIFY(viewer.load());
+    QPointer<QMenu> menu = viewer.openMenuOn(QStringLiteral("link"));
+    QVERIFY(menu);
+    // Long after the right click: only the choice in the menu is the user's input now.
+    clock.advanceMilliseconds(2 * browser::UserActivation::kLifespanUs / 1000);
+    QAction *open = viewer.page->action(QWebEnginePage::OpenLinkInNewWindow);
+    QVERIFY(menu->actions().contains(open));
+    const QPoint point = menu->actionGeometry(open).center();
+    QTest::mouseMove(menu, point);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, point);
+    QVERIFY(waitUntil([&] { return !mOpened.isEmpty(); }, kScriptTimeoutMs));
+    QCOMPARE(mOpened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/menu"))});
+    QCOMPARE(viewer.page->url(), viewer.url);
 }
 
 void TestViewerPage::pageAddressesNeverReachTheDesktop_data() {

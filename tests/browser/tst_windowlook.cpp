@@ -1,13 +1,16 @@
 // The browser window's look: its labels, the colour mode and the settings menu that sets it.
 
+#include "browser/breadcrumblabel.h"
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
 #include "browser/windowfixture.h"
 #include "common/testmain.h"
+#include "controls/morvantamaterialiconsbutton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -52,6 +55,79 @@ private slots:
         const int textBottom = label->y() + (label->height() + textHeight) / 2;
         QVERIFY2(textBottom <= box->y(),
                  qPrintable(QStringLiteral("text to %1, box from %2").arg(textBottom).arg(box->y())));
+    }
+
+    // A breadcrumb too long for its label keeps to the label's box, centred, clear of the buttons
+    // over its right end, and shows the page's own name whole; the label's text stays whole.
+    void aLongBreadcrumbStaysClearOfTheButtons_data() {
+        QTest::addColumn<int>("width"); // of the window's client area; 0: the smallest
+        QTest::newRow("the smallest window") << 0;
+        QTest::newRow("a wider window") << 1300;
+    }
+    void aLongBreadcrumbStaysClearOfTheButtons() {
+        QFETCH(int, width);
+        const QStringList names{QStringLiteral("Getting started with the whole framework"),
+                                QStringLiteral("Building the user interface of an application"),
+                                QStringLiteral("Controls and every one of their properties"),
+                                QStringLiteral("Buttons, toggles, switches and other pressables"),
+                                QStringLiteral("The page's own rather long name")};
+        const QString path = dir.filePath(QStringLiteral("deep.sqlite"));
+        if (!QFile::exists(path)) {
+            QList<cvxtest::DocRow> rows;
+            for (int i = 0; i < names.size(); ++i) {
+                rows.append({i + 1, names.at(i), cvxtest::pageWithSections(names.at(i), {}),
+                             i == 0 ? QVariant() : QVariant(i), QString()});
+            }
+            cvxtest::writeDocDatabase(path, rows);
+        }
+        window->close();
+        QTRY_VERIFY(!window);
+        window = open(path);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
+        window->resize(width > 0 ? width : 1, window->height());
+        if (width == 0) {
+            QTRY_COMPARE(window->client()->width(), windowMain::kMinimumSize.width());
+        } else {
+            QTRY_COMPARE(window->client()->width(), width);
+        }
+        core::DocumentationObjectPtr node = item(window, 0);
+        while (!node->Children.empty()) {
+            node = node->Children.front();
+        }
+        QVERIFY(show(window, node));
+        QLabel *label = window->labelBreadcrumb();
+        QCOMPARE(label->text(), QStringLiteral("Home > ") + names.join(QStringLiteral(" > ")));
+        QVERIFY(window->buttonPrint()->isVisible());
+
+        // The columns the text is drawn in.
+        const QImage picture = label->grab().toImage();
+        QCOMPARE(picture.width(), label->width());
+        int left = picture.width();
+        int right = -1;
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                if (qAlpha(picture.pixel(x, y)) > 0) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        int buttons = label->width();
+        for (const QWidget *button : {window->buttonPrint(), window->buttonSettings()}) {
+            buttons = qMin(buttons, label->mapFrom(button->parentWidget(), button->pos()).x());
+        }
+        const QString where = QStringLiteral("text from %1 to %2, buttons from %3 in a label %4 wide")
+                                  .arg(left)
+                                  .arg(right)
+                                  .arg(buttons)
+                                  .arg(label->width());
+        QVERIFY2(left > 0 && right < buttons, qPrintable(where));
+        QVERIFY2(qAbs(left + right + 1 - label->width()) <= 2, qPrintable(where)); // centred
+        const QString shown = static_cast<browser::BreadcrumbLabel *>(label)->shownText();
+        QVERIFY2(shown.endsWith(QStringLiteral(" > ") + names.last()), qPrintable(shown));
+        QVERIFY2(qAbs(QFontMetrics(label->font()).horizontalAdvance(shown) - (right - left + 1)) <= 3,
+                 qPrintable(shown));
     }
 
     void colourModes() {
