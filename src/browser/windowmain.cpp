@@ -63,9 +63,6 @@ using platform::EdgeLocks;
 
 namespace {
 
-core::SettingsKit *settingsOverride = nullptr;
-bool settingsOverridden = false;
-
 const QColor accent(0x25, 0x96, 0xBE);
 const QString panelSwitchName = QStringLiteral("panelSwitch");
 
@@ -108,7 +105,11 @@ QRect inPanel(const QRect &windowRect) {
 // Construction and layout
 // =============================================================================================
 
-windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWindow(parent) {
+windowMain::windowMain(const QString &databasePath, QWidget *parent)
+    : windowMain(databasePath, core::App::instance() ? core::App::instance()->settings() : nullptr, parent) {}
+
+windowMain::windowMain(const QString &databasePath, core::SettingsKit *settingsStore, QWidget *parent)
+    : QMainWindow(parent), mSettingsStore(settingsStore) {
     mProperties.path = databasePath;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("windowMain"));
@@ -122,16 +123,8 @@ windowMain::~windowMain() {
     stopEverything();
 }
 
-void windowMain::setSettingsStoreForTesting(core::SettingsKit *store) {
-    settingsOverride = store;
-    settingsOverridden = store != nullptr;
-}
-
 BrowserSettings windowMain::settings() const {
-    if (settingsOverridden) {
-        return BrowserSettings(settingsOverride);
-    }
-    return BrowserSettings(core::App::instance() ? core::App::instance()->settings() : nullptr);
+    return BrowserSettings(mSettingsStore);
 }
 
 void windowMain::Layout() {

@@ -71,13 +71,14 @@ public:
     static constexpr QSize kMaximumSize{32000, 32000};
     static constexpr int kSwitchHalfMs = 250;
 
-    // Neither shows the window nor opens the file: the window starts its load as it opens.
+    // Neither shows the window nor opens the file: the window starts its load as it opens. Its
+    // colour mode and bounds are read from and kept in the program's settings store.
     explicit windowMain(const QString &databasePath, QWidget *parent = nullptr);
+    // The same with the settings in `settingsStore`, which must outlive the window; null keeps
+    // none, as a store that cannot be read.
+    windowMain(const QString &databasePath, core::SettingsKit *settingsStore, QWidget *parent = nullptr);
     ~windowMain() override;
     void setVisible(bool visible) override;
-
-    // The settings store the windows use; tests put another in its place (null: the program's).
-    static void setSettingsStoreForTesting(core::SettingsKit *store);
 
     // ---- controls ----
     QWidget *client() const { return mClient; }
@@ -269,6 +270,7 @@ private:
 
     RowListHandlers mTreeHandlers;
     RowListHandlers mResultHandlers;
+    core::SettingsKit *mSettingsStore = nullptr;
     core::DocumentationDatabase *mDdb = nullptr;
     PageLoader *mPageLoader = nullptr;
     SearchController *mSearch = nullptr;

@@ -28,7 +28,6 @@ private slots:
         mStore =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.focustest"), QString(), QString(),
                                                 mDir.filePath(QStringLiteral("settings.sqlite")));
-        windowMain::setSettingsStoreForTesting(mStore.get());
         platform::DarkMode::setOverride(false);
     }
 
@@ -55,7 +54,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(bool, switchAway);
         QFETCH(QString, focused);
-        mWindow = new windowMain(mPath);
+        mWindow = new windowMain(mPath, mStore.get());
         windowMain *w = mWindow;
         w->show();
         w->activateWindow(); // as the window manager does with a new window
@@ -102,7 +101,7 @@ private slots:
     void theTreeTakesTheKeyboardWhenItIsShown() {
         const QString big = mDir.filePath(QStringLiteral("big.sqlite"));
         cvxtest::writeBigDocDatabase(big);
-        mWindow = new windowMain(big);
+        mWindow = new windowMain(big, mStore.get());
         windowMain *w = mWindow;
         w->show();
         w->activateWindow();

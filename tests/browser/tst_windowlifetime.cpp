@@ -51,7 +51,7 @@ class TestWindowLifetime : public cvxtest::WindowFixture {
 
 private slots:
     void opensOnTheLoadingPageThenShowsTheTree() {
-        auto *fresh = new windowMain(standardPath);
+        auto *fresh = new windowMain(standardPath, store.get());
         QPointer<windowMain> guard(fresh);
         QCOMPARE(fresh->pages()->currentIndex(), int(browser::pageLoading));
         QCOMPARE(fresh->labelWait()->text(), QStringLiteral("Loading Data...Please Wait"));
@@ -73,7 +73,7 @@ private slots:
     void closingWhileLoading() {
         const QString endless = endlessDatabase();
         for (int delay : {0, 5, 30}) {
-            QPointer<windowMain> loading = new windowMain(endless);
+            QPointer<windowMain> loading = new windowMain(endless, store.get());
             loading->show();
             QTest::qWait(delay);
             QCOMPARE(loading->pages()->currentIndex(), int(browser::pageLoading));
@@ -98,7 +98,7 @@ private slots:
         file.write(QByteArray(4096, 'x'));
         file.close();
         cvxtest::MessageBoxCatcher catcher;
-        QPointer<windowMain> failing = new windowMain(garbage);
+        QPointer<windowMain> failing = new windowMain(garbage, store.get());
         failing->show();
         QTRY_VERIFY_WITH_TIMEOUT(!failing, 10000);
         QCOMPARE(catcher.texts.size(), 1);
@@ -206,11 +206,10 @@ private slots:
             QStringLiteral("com.example.browsertest"), QString(), QString(),
             dir.filePath(QStringLiteral("broken-settings.sqlite")));
         broken->Delete();
-        windowMain::setSettingsStoreForTesting(broken.get());
         browser::BrowserSettings::resetWriteFailureReportForTesting();
         int reports = 0;
         platform::setUnhandledErrorHandler([&](const platform::RuntimeException &) { ++reports; });
-        window = open(standardPath);
+        window = open(standardPath, broken.get());
         QVERIFY(window);
         QVERIFY(waitForTree(window));
         QCOMPARE(window->properties().colorMode, QStringLiteral("Auto"));
@@ -225,7 +224,30 @@ private slots:
         platform::setUnhandledErrorHandler({});
         window->close();
         QTRY_VERIFY(!window);
-        windowMain::setSettingsStoreForTesting(store.get());
+    }
+
+    // Each window reads its colour mode from, and stores its bounds in, the store it was given.
+    void eachWindowKeepsToItsOwnSettingsStore() {
+        QVERIFY(waitForTree(window));
+        const QString key = QStringLiteral("windowMain.bounds");
+        core::SettingsKit other(QStringLiteral("com.example.browsertest"), QString(), QString(),
+                                dir.filePath(QStringLiteral("other-settings.sqlite")));
+        other.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        other.RemoveKey(key);
+        QPointer<windowMain> second = open(standardPath, &other);
+        QVERIFY(second);
+        QCOMPARE(second->properties().colorMode, QStringLiteral("Dark"));
+        QCOMPARE(window->properties().colorMode, QStringLiteral("Light"));
+        store->RemoveKey(key);
+        second->move(second->pos() + QPoint(12, 8));
+        QTRY_VERIFY(other.HasKey(key));
+        QVERIFY(!store->HasKey(key));
+        other.RemoveKey(key);
+        window->move(window->pos() + QPoint(12, 8));
+        QTRY_VERIFY(store->HasKey(key));
+        QVERIFY(!other.HasKey(key));
+        second->close();
+        QTRY_VERIFY(!second);
     }
 
     void timersAndAnimationsStopWithTheWindow() {
