@@ -121,6 +121,9 @@ windowMain::windowMain(const QString &databasePath, core::SettingsKit *settingsS
 
 windowMain::~windowMain() {
     stopEverything();
+    // The lists go with the window's children, after the handlers they call.
+    mListCategories->setHooks(nullptr);
+    mListSearchResults->setHooks(nullptr);
 }
 
 BrowserSettings windowMain::settings() const {

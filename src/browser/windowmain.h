@@ -268,6 +268,8 @@ private:
     LogoCanvas *mCanvasLogo = nullptr;
     QTimer *mSearchRenderTimer = nullptr;
 
+    // The hooks of the two lists, which are children of the window and so outlive its members:
+    // ~windowMain takes the hooks off the lists.
     RowListHandlers mTreeHandlers;
     RowListHandlers mResultHandlers;
     core::SettingsKit *mSettingsStore = nullptr;

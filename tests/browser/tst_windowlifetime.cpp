@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -248,6 +249,32 @@ private slots:
         QVERIFY(!other.HasKey(key));
         second->close();
         QTRY_VERIFY(!second);
+    }
+
+    // A list taken out of its window before the window goes calls nothing of the window after:
+    // it paints and takes keys as a list of its own.
+    void aListThatOutlivesItsWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the tree") << "listCategories";
+        QTest::newRow("the results") << "listSearchResults";
+    }
+    void aListThatOutlivesItsWindow() {
+        QFETCH(QString, name);
+        QVERIFY(waitForTree(window));
+        std::unique_ptr<platform::RowList> kept(window->findChild<platform::RowList *>(name));
+        QVERIFY(kept);
+        kept->setParent(nullptr);
+        window->close();
+        QTRY_VERIFY(!window);
+        kept->addRow(QStringLiteral("kept"));
+        kept->setSelectedRowIndex(kept->lastRowIndex());
+        kept->resize(234, 300);
+        QVERIFY(!kept->grab().isNull());
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(kept.get(), &down);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(kept.get(), &release);
+        QCOMPARE(kept->cellText(kept->lastRowIndex(), 0), QStringLiteral("kept"));
     }
 
     void timersAndAnimationsStopWithTheWindow() {
