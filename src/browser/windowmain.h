@@ -141,7 +141,6 @@ public:
     // Carries out what the navigator answered, in its order.
     void carryOut(const NavigationActions &actions);
     void onPanelSwitchKeyframe(const animation::MorvantaAnimator::KeyframePtr &keyframe);
-    static QString getBreadcrumb(const core::DocumentationObject *item);
     // The tree's selection brought to what is shown; the tree does it.
     void selectItem(const NavigationTarget &item) { mTree->selectItem(item); }
     // A section of the shown page by its anchor id (or the page's top anchor).
@@ -232,6 +231,7 @@ private:
     void onViewerLoadingChanged(const QWebEngineLoadingInfo &info);
     void startPanelSwitch(const NavigationTarget &target);
     void showPage(const core::DocumentationObjectPtr &page);
+    static QString getBreadcrumb(const core::DocumentationObject *item);
     // Gives the tree the keyboard when no control in sight of the window holds it.
     void focusTreeUnlessFocusShows();
     void applyBoundsFromSettings();
