@@ -50,7 +50,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
-#include <QWindow>
 
 namespace browser {
 
@@ -114,6 +113,13 @@ windowMain::windowMain(const QString &databasePath, core::SettingsKit *settingsS
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("windowMain"));
     Layout();
+    mBounds =
+        std::make_unique<BoundsKeeper>(*this, *mClient, settings(), kMinimumSize, kMaximumSize,
+                                       mProperties.isMaximized, mProperties.isMinimized, isReadyForBounds);
+    connect(mBounds.get(), &BoundsKeeper::Maximized, this, &windowMain::Event_Maximized);
+    connect(mBounds.get(), &BoundsKeeper::Minimized, this, &windowMain::Event_Minimized);
+    connect(mBounds.get(), &BoundsKeeper::Moved, this, &windowMain::Event_Moved);
+    connect(mBounds.get(), &BoundsKeeper::Restored, this, &windowMain::Event_Restored);
     CreateControls();
     platform::WindowRegistry::instance().track(this);
     Event_Opening();
@@ -384,7 +390,7 @@ void windowMain::Event_Opening() {
     const BrowserSettings store = settings();
     mProperties.colorMode = store.colorMode();
     updateColorMode();
-    applyBoundsFromSettings();
+    mBounds->applyStored();
     setWindowTitle(WindowBounds::windowTitle(QFileInfo(mProperties.path).fileName()));
     mLabelTitle->setText(windowTitle());
     positionLabels();
@@ -410,23 +416,6 @@ void windowMain::Event_Opening() {
     });
     // Start-up goes on into the first showing, whose moves and resizes store nothing either:
     // bounds are stored once the window is on the screen (see setVisible).
-}
-
-void windowMain::applyBoundsFromSettings() {
-    const std::optional<StoredBounds> stored = settings().bounds();
-    if (!stored) {
-        return;
-    }
-    QRect bounds = contentBounds();
-    bounds.moveLeft(stored->left.value_or(bounds.left()));
-    bounds.moveTop(stored->top.value_or(bounds.top()));
-    bounds.setWidth(qMax(stored->width.value_or(kMinimumSize.width()), kMinimumSize.width()));
-    bounds.setHeight(qMax(stored->height.value_or(kMinimumSize.height()), kMinimumSize.height()));
-    setContentBounds(bounds);
-    moveToNearestDisplay();
-    if (stored->maximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
 }
 
 void windowMain::createPageFile() {
@@ -472,8 +461,8 @@ void windowMain::setVisible(bool visible) {
     ++mShowing;
     QMainWindow::setVisible(visible);
     --mShowing;
-    if (visible && !isReadyForBounds && !mClosed && windowHandle()) {
-        windowHandle()->installEventFilter(this);
+    if (visible) {
+        mBounds->windowShown();
     }
     if (mShowing == 0 && mPendingFailure) {
         const QString message = *mPendingFailure;
@@ -496,7 +485,7 @@ void windowMain::stopEverything() {
         return;
     }
     mClosed = true;
-    isReadyForBounds = false;
+    mBounds->stop();
     if (mSearchRenderTimer) {
         mSearchRenderTimer->stop();
     }
@@ -525,40 +514,8 @@ void windowMain::stopEverything() {
 }
 
 // =============================================================================================
-// Bounds
+// Bounds and labels
 // =============================================================================================
-
-QRect windowMain::contentBounds() const {
-    return QRect(geometry().topLeft(), mClient->size());
-}
-
-void windowMain::setContentBounds(const QRect &bounds) {
-    const int bar = menuBar() ? menuBar()->sizeHint().height() : 0;
-    setGeometry(bounds.left(), bounds.top(), bounds.width(), bounds.height() + bar);
-    if (layout()) {
-        layout()->activate();
-    }
-}
-
-void windowMain::moveToNearestDisplay() {
-    QList<QRect> areas;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        areas << screen->availableGeometry();
-    }
-    const QRect current = geometry();
-    const QRect fitted = WindowBounds::fitToNearestDisplay(current, areas);
-    if (fitted != current) {
-        setGeometry(fitted);
-    }
-}
-
-void windowMain::updateBounds() {
-    if (!isReadyForBounds) {
-        return;
-    }
-    settings().storeBounds(WindowBounds::toJson(contentBounds(), kMinimumSize, kMaximumSize,
-                                                mProperties.isMaximized, mProperties.isMinimized));
-}
 
 void windowMain::positionLabels() {
     // Once the first search has taken the box off the home page, the home page no longer centres it,
@@ -576,31 +533,6 @@ void windowMain::positionLabels() {
     }
 }
 
-void windowMain::Event_Maximized() {
-    mProperties.isMaximized = true;
-    mProperties.isMinimized = false;
-    updateBounds();
-}
-
-void windowMain::Event_Minimized() {
-    mProperties.isMinimized = true;
-}
-
-void windowMain::Event_Moved() {
-    updateBounds();
-}
-
-void windowMain::Event_Resized() {
-    positionLabels();
-    updateBounds();
-}
-
-void windowMain::Event_Restored() {
-    mProperties.isMaximized = false;
-    mProperties.isMinimized = false;
-    updateBounds();
-}
-
 void windowMain::focusTreeUnlessFocusShows() {
     // A control that the user put the keyboard on keeps it, as long as it is in sight.
     const QWidget *focus = focusWidget();
@@ -615,33 +547,19 @@ void windowMain::changeEvent(QEvent *event) {
         // Runs before Qt hands the keyboard back, which would fall back on the settings button.
         focusTreeUnlessFocusShows();
     }
-    if (event->type() != QEvent::WindowStateChange || mClosed) {
-        return;
-    }
-    const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized) {
-        Event_Minimized();
-    } else if (state & Qt::WindowMaximized) {
-        Event_Maximized();
-    } else {
-        Event_Restored();
+    if (event->type() == QEvent::WindowStateChange && mBounds) {
+        mBounds->windowStateChanged();
     }
 }
 
 void windowMain::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
-    if (!mClosed) {
-        Event_Moved();
+    if (mBounds) {
+        mBounds->windowMoved();
     }
 }
 
 bool windowMain::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-        // The window system places and sizes a new window before it first shows it; what it still
-        // has queued then belongs to the showing too.
-        windowHandle()->removeEventFilter(this);
-        platform::callLater(0, this, [this] { isReadyForBounds = !mClosed; });
-    }
     if (watched == mClient) {
         if (event->type() == QEvent::Paint) {
             QPainter g(mClient);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/morvantaanimator.h"
+#include "browser/boundskeeper.h"
 #include "browser/browsernavigator.h"
 #include "browser/browsersettings.h"
 #include "browser/categorytree.h"
@@ -172,21 +173,21 @@ public:
     void updateColorMode();
     void loadIcons() { mTree->loadIcons(); }
     void positionLabels();
-    void updateBounds();
-    void moveToNearestDisplay();
-    // The client area's position and size, as the bounds are stored.
-    QRect contentBounds() const;
-    void setContentBounds(const QRect &bounds);
+    void updateBounds() { mBounds->store(); }
+    void moveToNearestDisplay() { mBounds->moveToNearestDisplay(); }
     void showSettingsMenu(const QPoint &globalPosition);
     // The settings menu's choice, by item text and tag.
     void settingsMenuChosen(const QString &text, const QString &tag);
 
     // ---- the window's own events ----
-    void Event_Maximized();
-    void Event_Minimized();
-    void Event_Moved();
-    void Event_Resized();
-    void Event_Restored();
+    void Event_Maximized() { mBounds->maximized(); }
+    void Event_Minimized() { mBounds->minimized(); }
+    void Event_Moved() { updateBounds(); }
+    void Event_Resized() {
+        positionLabels();
+        updateBounds();
+    }
+    void Event_Restored() { mBounds->restored(); }
 
     // ---- tree handlers: the list's events, handled by the tree ----
     void listCategories_RowExpanded(int row) { mTree->rowExpanded(row); }
@@ -234,7 +235,6 @@ private:
     static QString getBreadcrumb(const core::DocumentationObject *item);
     // Gives the tree the keyboard when no control in sight of the window holds it.
     void focusTreeUnlessFocusShows();
-    void applyBoundsFromSettings();
     void createPageFile();
     void stopEverything();
     BrowserSettings settings() const;
@@ -283,6 +283,8 @@ private:
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;
     Properties mProperties;
+    // A member rather than a child, so that it goes before the flags it keeps.
+    std::unique_ptr<BoundsKeeper> mBounds;
     BrowserNavigator mNavigator;
     int mShowing = 0;
     std::optional<QString> mPendingFailure;
