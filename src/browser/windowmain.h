@@ -8,6 +8,7 @@
 #include "browser/navigationtarget.h"
 #include "browser/pageprinter.h"
 #include "browser/rowlisthandlers.h"
+#include "browser/windowcontrols.h"
 #include "core/docstore/documentationobject.h"
 
 #include <QImage>
@@ -58,10 +59,11 @@ class ViewerPage;
 // search result pages. It loads its tree on the store's thread, deletes itself when closed and
 // keeps everything it started (loader, animations, timers, page file) from outliving it.
 //
-// It owns the controls, their layout, start-up, closing and bounds, and carries out what its
-// navigator answers. The tree's rows, painting, keys and selection are CategoryTree's, printing is
-// PagePrinter's, the settings menu SettingsMenu's and the search SearchController's; the window's
-// handlers of those names call them.
+// It owns the controls, which WindowControls makes and the window binds to its handlers, its
+// start-up and closing and its colour mode, and carries out what its navigator answers. The tree's
+// rows, painting, keys and selection are CategoryTree's, keeping the bounds is BoundsKeeper's,
+// printing PagePrinter's, the settings menu SettingsMenu's and the search SearchController's; the
+// window's handlers of those names call them.
 //
 // Controls sit at the coordinates of the window's client area (the widget below the menu bar).
 class windowMain : public QMainWindow {
@@ -83,26 +85,26 @@ public:
 
     // ---- controls ----
     QWidget *client() const { return mClient; }
-    HeaderRectangle *rectHeader() const { return mRectHeader; }
-    QLabel *labelBreadcrumb() const { return mLabelBreadcrumb; }
-    QLabel *labelTitle() const { return mLabelTitle; }
-    controls::MorvantaMaterialIconsButton *buttonSettings() const { return mButtonSettings; }
-    controls::MorvantaMaterialIconsButton *buttonPrint() const { return mButtonPrint; }
-    platform::RowList *listCategories() const { return mListCategories; }
-    QStackedWidget *pages() const { return mPages; }
-    QLabel *labelWait() const { return mLabelWait; }
-    DocumentViewer *viewer() const { return mViewer; }
-    ViewerPage *viewerPage() const { return mViewerPage; }
-    QLabel *labelInstructions() const { return mLabelInstructions; }
-    QProgressBar *progressWait() const { return mProgressWait; }
-    HomeSearch *HomeSearch1() const { return mHomeSearch1; }
-    platform::RowList *listSearchResults() const { return mListSearchResults; }
-    LogoCanvas *canvasLogo() const { return mCanvasLogo; }
+    HeaderRectangle *rectHeader() const { return mControls.rectHeader; }
+    QLabel *labelBreadcrumb() const { return mControls.labelBreadcrumb; }
+    QLabel *labelTitle() const { return mControls.labelTitle; }
+    controls::MorvantaMaterialIconsButton *buttonSettings() const { return mControls.buttonSettings; }
+    controls::MorvantaMaterialIconsButton *buttonPrint() const { return mControls.buttonPrint; }
+    platform::RowList *listCategories() const { return mControls.listCategories; }
+    QStackedWidget *pages() const { return mControls.pages; }
+    QLabel *labelWait() const { return mControls.labelWait; }
+    DocumentViewer *viewer() const { return mControls.viewer; }
+    ViewerPage *viewerPage() const { return mControls.viewerPage; }
+    QLabel *labelInstructions() const { return mControls.labelInstructions; }
+    QProgressBar *progressWait() const { return mControls.progressWait; }
+    HomeSearch *HomeSearch1() const { return mControls.HomeSearch1; }
+    platform::RowList *listSearchResults() const { return mControls.listSearchResults; }
+    LogoCanvas *canvasLogo() const { return mControls.canvasLogo; }
     // The hooks of the result list, for the search to bind its painting and selection to.
     RowListHandlers &listSearchResultsHandlers() { return mResultHandlers; }
     // The locks of the controls placed on the client area. Placing a control again (in the
     // coordinates of the design size, kDesignSize) moves it for good: the last placement wins.
-    platform::EdgeLockLayout *clientLocks() const { return mClientLocks; }
+    platform::EdgeLockLayout *clientLocks() const { return mControls.clientLocks; }
     // The one deferred re-render of the shown page while the user types; stops with the window.
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
@@ -212,14 +214,7 @@ protected:
 private:
     void Layout();
     void CreateControls();
-    // The groups of controls, in the order they are made.
-    void createHeader();
-    void createTree();
-    QList<QWidget *> createPages();
-    void createLoadingPage(QWidget *page);
-    void createDocumentPage(QWidget *page);
-    void createHomePage(QWidget *page);
-    void createResultsPage(QWidget *page);
+    void bindControls();
     void Event_Opening();
     void Event_Closing();
     void Event_Paint(QPainter &g);
@@ -250,22 +245,7 @@ private:
     }
 
     QWidget *mClient = nullptr;
-    platform::EdgeLockLayout *mClientLocks = nullptr;
-    HeaderRectangle *mRectHeader = nullptr;
-    QLabel *mLabelBreadcrumb = nullptr;
-    QLabel *mLabelTitle = nullptr;
-    controls::MorvantaMaterialIconsButton *mButtonSettings = nullptr;
-    controls::MorvantaMaterialIconsButton *mButtonPrint = nullptr;
-    platform::RowList *mListCategories = nullptr;
-    QStackedWidget *mPages = nullptr;
-    QLabel *mLabelWait = nullptr;
-    DocumentViewer *mViewer = nullptr;
-    ViewerPage *mViewerPage = nullptr;
-    QLabel *mLabelInstructions = nullptr;
-    QProgressBar *mProgressWait = nullptr;
-    HomeSearch *mHomeSearch1 = nullptr;
-    platform::RowList *mListSearchResults = nullptr;
-    LogoCanvas *mCanvasLogo = nullptr;
+    WindowControls mControls;
     QTimer *mSearchRenderTimer = nullptr;
 
     // The hooks of the two lists, which are children of the window and so outlive its members:
