@@ -707,7 +707,9 @@ void windowMain::showSettingsMenu(const QPoint &globalPosition) {
 }
 
 void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
-    if (const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag})) {
+    const QPointer<windowMain> alive(this); // the About window waits, and this window may close meanwhile
+    const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag});
+    if (alive && mode) {
         settings().setColorMode(*mode);
         updateColorMode();
     }
