@@ -224,6 +224,7 @@ void windowMain::createHeader() {
         button->setDefault(false);
         button->setCancel(false);
         button->setFocusPolicy(Qt::StrongFocus);
+        button->setAllowFocusRing(true);
     }
     mButtonPrint->setVisible(false);
     // Screen readers read the icons by what they stand for.
