@@ -78,6 +78,17 @@ void setTextColor(QLabel *label, const QColor &color) {
     label->setPalette(palette);
 }
 
+// A sunken frame draws its inner line along the left and top edges, and its outer line along the
+// right and bottom ones, in the palette's light colour: the application's white around light rows,
+// the window's dark background around dark ones.
+void shadeFrame(QWidget *framed, bool dark) {
+    QPalette palette;
+    if (dark) {
+        palette.setColor(QPalette::Light, QColor(0x12, 0x12, 0x12));
+    }
+    framed->setPalette(palette);
+}
+
 // Database, node and file names are shown as they are, never read as markup.
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int pointSize, bool bold,
                   const QColor &color) {
@@ -403,6 +414,7 @@ void windowMain::Event_Opening() {
         if (!mClosed) {
             mClient->update();
             mListCategories->viewport()->update();
+            shadeFrame(mListSearchResults, darkAppearance());
             mListSearchResults->viewport()->update();
         }
     });
@@ -674,6 +686,7 @@ void windowMain::updateColorMode() {
     mRectHeader->setFillColor(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
     mClient->update();
     mListCategories->viewport()->update();
+    shadeFrame(mListSearchResults, dark);
     mListSearchResults->viewport()->update();
     mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
     mViewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(mThemeSinceAssembly)));
