@@ -79,6 +79,17 @@ void setTextColor(QLabel *label, const QColor &color) {
     label->setPalette(palette);
 }
 
+// A sunken frame draws its inner line along the left and top edges, and its outer line along the
+// right and bottom ones, in the palette's light colour: the application's white around light rows,
+// the window's dark background around dark ones.
+void shadeFrame(QWidget *framed, bool dark) {
+    QPalette palette;
+    if (dark) {
+        palette.setColor(QPalette::Light, QColor(0x12, 0x12, 0x12));
+    }
+    framed->setPalette(palette);
+}
+
 // Database, node and file names are shown as they are, never read as markup.
 template <class Label = QLabel>
 Label *makeLabel(QWidget *parent, const QString &name, const QString &text, int pointSize, bool bold,
@@ -227,6 +238,7 @@ void windowMain::createHeader() {
         button->setDefault(false);
         button->setCancel(false);
         button->setFocusPolicy(Qt::StrongFocus);
+        button->setAllowFocusRing(true);
     }
     mButtonPrint->setVisible(false);
     breadcrumb->keepClearOf({mButtonPrint, mButtonSettings});
@@ -409,6 +421,7 @@ void windowMain::Event_Opening() {
         if (!mClosed) {
             mClient->update();
             mListCategories->viewport()->update();
+            shadeFrame(mListSearchResults, darkAppearance());
             mListSearchResults->viewport()->update();
         }
     });
@@ -680,6 +693,7 @@ void windowMain::updateColorMode() {
     mRectHeader->setFillColor(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
     mClient->update();
     mListCategories->viewport()->update();
+    shadeFrame(mListSearchResults, dark);
     mListSearchResults->viewport()->update();
     mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
     mViewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(mThemeSinceAssembly)));
@@ -714,7 +728,9 @@ void windowMain::showSettingsMenu(const QPoint &globalPosition) {
 }
 
 void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
-    if (const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag})) {
+    const QPointer<windowMain> alive(this); // the About window waits, and this window may close meanwhile
+    const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag});
+    if (alive && mode) {
         settings().setColorMode(*mode);
         updateColorMode();
     }
