@@ -1,5 +1,6 @@
 #include "browser/pageprinter.h"
 
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEnginePage>
@@ -19,8 +20,15 @@ void PagePrinter::printPage() {
         return; // the engine prints one page at a time
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), &mWindow);
-    if (dialog.exec() != QDialog::Accepted || mStopped) {
+    // The window that closes while the dialog is open deletes the dialog and this printer with it.
+    const QPointer<PagePrinter> alive(this);
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), &mWindow);
+    const int answer = dialog->exec();
+    if (!alive) {
+        return;
+    }
+    delete dialog;
+    if (answer != QDialog::Accepted || mStopped) {
         return;
     }
     // The engine prints asynchronously: the printer lives until it reports the end.

@@ -36,21 +36,29 @@ void SettingsMenu::fill(QMenu &menu, const QString &colorMode) {
 
 std::optional<SettingsMenu::Choice> SettingsMenu::exec(QWidget &window, const QPoint &globalPosition,
                                                        const QString &colorMode) {
-    QMenu menu(&window);
-    menu.setObjectName(QStringLiteral("settingsMenu"));
-    fill(menu, colorMode);
-    QPointer<QWidget> alive(&window);
-    QAction *chosen = menu.exec(globalPosition);
-    if (!alive || !chosen) {
+    // On the heap: a window that closes meanwhile deletes the menu with its other children.
+    const QPointer<QWidget> alive(&window);
+    const QPointer<QMenu> menu = new QMenu(&window);
+    menu->setObjectName(QStringLiteral("settingsMenu"));
+    fill(*menu, colorMode);
+    QAction *chosen = menu->exec(globalPosition);
+    if (!alive || !menu) {
         return std::nullopt;
     }
-    return Choice{chosen->text(), chosen->data().toString()};
+    std::optional<Choice> choice;
+    if (chosen) {
+        choice = Choice{chosen->text(), chosen->data().toString()};
+    }
+    delete menu;
+    return choice;
 }
 
 std::optional<QString> SettingsMenu::carryOut(QWidget &window, const Choice &choice) {
     if (choice.text == QLatin1String("About")) {
-        core::windowAbout about(&window);
-        about.exec();
+        // Goes with the window when that closes first.
+        const QPointer<core::windowAbout> about = new core::windowAbout(&window);
+        about->exec();
+        delete about;
     } else if (choice.text == QLatin1String("Check for Updates")) {
         if (core::App *app = core::App::instance()) {
             app->checkForUpdates(false);

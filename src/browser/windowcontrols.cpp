@@ -130,6 +130,7 @@ void WindowControls::createHeader() {
         button->setDefault(false);
         button->setCancel(false);
         button->setFocusPolicy(Qt::StrongFocus);
+        button->setAllowFocusRing(true);
     }
     buttonPrint->setVisible(false);
     breadcrumb->keepClearOf({buttonPrint, buttonSettings});

@@ -57,6 +57,17 @@ namespace {
 const QColor accent(0x25, 0x96, 0xBE);
 const QString panelSwitchName = QStringLiteral("panelSwitch");
 
+// A sunken frame draws its inner line along the left and top edges, and its outer line along the
+// right and bottom ones, in the palette's light colour: the application's white around light rows,
+// the window's dark background around dark ones.
+void shadeFrame(QWidget *framed, bool dark) {
+    QPalette palette;
+    if (dark) {
+        palette.setColor(QPalette::Light, QColor(0x12, 0x12, 0x12));
+    }
+    framed->setPalette(palette);
+}
+
 } // namespace
 
 // =============================================================================================
@@ -230,6 +241,7 @@ void windowMain::Event_Opening() {
         if (!mClosed) {
             mClient->update();
             mControls.listCategories->viewport()->update();
+            shadeFrame(mControls.listSearchResults, darkAppearance());
             mControls.listSearchResults->viewport()->update();
         }
     });
@@ -415,6 +427,7 @@ void windowMain::updateColorMode() {
     mControls.rectHeader->setFillColor(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
     mClient->update();
     mControls.listCategories->viewport()->update();
+    shadeFrame(mControls.listSearchResults, dark);
     mControls.listSearchResults->viewport()->update();
     mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
     mControls.viewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(mThemeSinceAssembly)));
@@ -449,7 +462,9 @@ void windowMain::showSettingsMenu(const QPoint &globalPosition) {
 }
 
 void windowMain::settingsMenuChosen(const QString &text, const QString &tag) {
-    if (const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag})) {
+    const QPointer<windowMain> alive(this); // the About window waits, and this window may close meanwhile
+    const std::optional<QString> mode = SettingsMenu::carryOut(*this, {text, tag});
+    if (alive && mode) {
         settings().setColorMode(*mode);
         updateColorMode();
     }

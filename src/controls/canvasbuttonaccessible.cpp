@@ -42,10 +42,17 @@ void CanvasButtonAccessible::doAction(const QString &actionName) {
         QAccessibleWidget::doAction(actionName);
         return;
     }
-    // As a click: a disabled button raises nothing.
-    if (widget()->isEnabled()) {
-        QMetaObject::invokeMethod(widget(), "Pressed");
-    }
+    // Queued, so that the screen reader's call returns at once: the press may open a menu or a
+    // dialog that waits for the user. As a click: a disabled button raises nothing.
+    QWidget *button = widget();
+    QMetaObject::invokeMethod(
+        button,
+        [button] {
+            if (button->isEnabled()) {
+                QMetaObject::invokeMethod(button, "Pressed");
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace controls

@@ -85,6 +85,11 @@ void MorvantaMaterialIconsButton::setPadding(int value) {
     refreshIcon();
 }
 
+void MorvantaMaterialIconsButton::setAllowFocusRing(bool value) {
+    mAllowFocusRing = value;
+    update();
+}
+
 void MorvantaMaterialIconsButton::Event_Opening() {
     QWidget *owner = parentWidget() ? parentWidget() : this;
     backingButton = new QPushButton(owner);
@@ -265,6 +270,17 @@ void MorvantaMaterialIconsButton::Event_Paint(QPainter &g) {
         const double tileHeight = int(h);
         tileGraphics.drawRoundedRect(QRectF(0, 0, tileWidth, tileHeight), mBorderRadius / 2.0,
                                      mBorderRadius / 2.0);
+        if (mAllowFocusRing && hasFocus()) {
+            // Inside the tile, which fills the control, in a colour that stands out from it; the
+            // icon is cut out after it, so the ring never covers the icon.
+            const double inset = kFocusRingInset + kFocusRingWidth / 2;
+            const double radius = qMax(0.0, mBorderRadius / 2.0 - inset);
+            tileGraphics.setPen(
+                QPen(qGray(color.rgb()) < 160 ? QColor(Qt::white) : QColor(Qt::black), kFocusRingWidth));
+            tileGraphics.setBrush(Qt::NoBrush);
+            tileGraphics.drawRoundedRect(
+                QRectF(0, 0, tileWidth, tileHeight).adjusted(inset, inset, -inset, -inset), radius, radius);
+        }
         if (!icon.isNull()) {
             const QRectF target((tileWidth - icon.width() / scale) / 2,
                                 (tileHeight - icon.height() / scale) / 2, w - mPadding, h - mPadding);

@@ -50,6 +50,9 @@ public:
     // Points taken off the icon's width and height: the sum of the two margins.
     int Padding() const { return mPadding; }
     void setPadding(int value);
+    // A ring inside the tile's edge while the button holds the keyboard focus.
+    bool AllowFocusRing() const { return mAllowFocusRing; }
+    void setAllowFocusRing(bool value);
 
     // The hidden push button behind Default and Cancel; null until the button opens.
     QPushButton *BackingButton() const { return backingButton; }
@@ -92,6 +95,7 @@ private:
     QString mIconName;
     MorvantaMaterialIcons::IconTypes mIconType = MorvantaMaterialIcons::IconTypes::Filled;
     int mPadding = 0;
+    bool mAllowFocusRing = false;
 
     QPointer<QPushButton> backingButton;
     QPointer<QWidget> keyWindow; // the window whose Return and Escape the button watches
@@ -101,6 +105,8 @@ private:
     bool waitingForRasteriser = false; // a render is queued for when the restarted rasteriser is back
     static constexpr int kRenderRetries = 3;
     static constexpr int kRenderRetryMs = 250;
+    static constexpr double kFocusRingInset = 1.5; // points from the edge to the ring
+    static constexpr double kFocusRingWidth = 1.5;
 };
 
 } // namespace controls

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -416,18 +417,24 @@ void windowDatabases::open(const VersionRecordPtr &record) {
     }
 }
 
+// On the heap: a window that goes while the question is open deletes it with its other children.
 bool windowDatabases::askToDownloadAgain() {
-    QMessageBox dialog(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                       QStringLiteral("Your current version is outdated. Do you wish to download the most "
-                                      "recent version?"),
-                       QMessageBox::NoButton, this);
-    dialog.setTextFormat(Qt::PlainText);
-    QPushButton *yes = dialog.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    QPushButton *no = dialog.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-    dialog.setDefaultButton(yes);
-    dialog.setEscapeButton(no);
-    dialog.exec();
-    return dialog.clickedButton() == yes;
+    const QPointer<QMessageBox> dialog = new QMessageBox(
+        QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+        QStringLiteral("Your current version is outdated. Do you wish to download the most recent version?"),
+        QMessageBox::NoButton, this);
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton *yes = dialog->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    QPushButton *no = dialog->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    dialog->setDefaultButton(yes);
+    dialog->setEscapeButton(no);
+    dialog->exec();
+    if (!dialog) {
+        return false;
+    }
+    const bool again = dialog->clickedButton() == yes;
+    delete dialog;
+    return again;
 }
 
 // The selected rows one at a time, from the top; the last row index is read again before each,
@@ -445,7 +452,12 @@ void windowDatabases::launchSelected(bool promptForUpdate) {
         const VersionsFolder &folder = mVersions->folder();
         Step step = OpenDecision::decideOpen(record.get(), folder, mIsOnline, promptForUpdate);
         if (step == Step::Ask) {
-            step = OpenDecision::decideAfterAnswer(record.get(), folder, mIsOnline, askToDownloadAgain());
+            const QPointer<windowDatabases> alive(this);
+            const bool again = askToDownloadAgain();
+            if (!alive) {
+                return;
+            }
+            step = OpenDecision::decideAfterAnswer(record.get(), folder, mIsOnline, again);
         }
         switch (step) {
         case Step::Open:

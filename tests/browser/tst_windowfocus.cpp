@@ -3,6 +3,8 @@
 #include "browser/homesearch.h"
 #include "browser/windowmain.h"
 #include "common/testmain.h"
+#include "controls/morvantamaterialiconsbutton.h"
+#include "core/docstore/documentationdatabase.h"
 #include "core/settings/settingskit.h"
 #include "platform/darkmode.h"
 #include "platform/rowlist.h"
@@ -94,6 +96,51 @@ private slots:
         QTRY_COMPARE(tree->selectedRowIndex(), 0);
         QTest::keyClick(w->windowHandle(), Qt::Key_Down);
         QTRY_COMPARE(tree->selectedRowIndex(), 1);
+    }
+
+    // The header buttons show a ring while they hold the keyboard, and only then.
+    void theHeaderButtonsShowTheirFocus_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("settings") << "buttonSettings" << true;
+        QTest::newRow("print") << "buttonPrint" << true;
+        QTest::newRow("settings with the ring turned off") << "buttonSettings" << false;
+    }
+    void theHeaderButtonsShowTheirFocus() {
+        QFETCH(QString, button);
+        QFETCH(bool, ring);
+        mWindow = new windowMain(mPath, mStore.get());
+        windowMain *w = mWindow;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return w->pages()->currentIndex() == browser::pageHome; }, 10000));
+        w->navigateTo(w->ddb()->Items().at(1)); // a page with content, which shows the print button
+        auto *control = w->findChild<controls::MorvantaMaterialIconsButton *>(button);
+        QVERIFY(control);
+        QTRY_VERIFY_WITH_TIMEOUT(control->isVisible(), 10000);
+        control->setAllowFocusRing(ring);
+        // Compared once the icon is cut out of the tile: its rendering comes late.
+        const auto picture = [control] { return control->grab().toImage(); };
+        const auto cutOut = [](const QImage &image) { // the header showing through, in points
+            const QColor tile(0x25, 0x96, 0xBE);
+            int through = 0;
+            for (int y = 6; y < 18; ++y) {
+                for (int x = 6; x < 18; ++x) {
+                    through += qAbs(image.pixelColor(x, y).red() - tile.red()) > 60 ? 1 : 0;
+                }
+            }
+            return through;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cutOut(picture()) > 10, 20000);
+        const QImage before = picture();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        const QImage focused = picture();
+        w->listCategories()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        QCOMPARE(picture(), before);
+        QCOMPARE(focused != before, ring);
     }
 
     // While the tree loads it already holds the keyboard, and once it is shown it takes back the

@@ -8,6 +8,7 @@
 #include "controls/morvantamaterialiconsbutton.h"
 #include "platform/unhandled.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -292,6 +294,71 @@ private slots:
         QVERIFY(!timer);
         QVERIFY(animator.expired());
         QTest::qWait(600); // where the keyframe and the re-render would have come
+    }
+
+    // A window closed while its menu or one of its dialogs is open takes it along, and nothing
+    // that waited for it calls into the window afterwards; another window still opens.
+    void closingWhileAMenuOrDialogIsOpen_data() {
+        QTest::addColumn<QString>("button");  // the header button pressed
+        QTest::addColumn<QString>("choice");  // the settings menu's item chosen; empty: none
+        QTest::addColumn<QString>("waitFor"); // the class open when the window closes
+        QTest::newRow("the settings menu") << "settings"
+                                           << ""
+                                           << "QMenu";
+        QTest::newRow("the About window") << "settings"
+                                          << "About"
+                                          << "core::windowAbout";
+        QTest::newRow("the print dialog") << "print"
+                                          << ""
+                                          << "QPrintDialog";
+    }
+    void closingWhileAMenuOrDialogIsOpen() {
+        QFETCH(QString, button);
+        QFETCH(QString, choice);
+        QFETCH(QString, waitFor);
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        controls::MorvantaMaterialIconsButton *pressed =
+            button == QLatin1String("print") ? window->buttonPrint() : window->buttonSettings();
+        bool closedOverIt = false;
+        QPointer<QWidget> seen;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            QWidget *open = QApplication::activePopupWidget();
+            if (!open) {
+                open = QApplication::activeModalWidget();
+            }
+            if (!open || !open->isVisible()) {
+                return;
+            }
+            if (auto *menu = qobject_cast<QMenu *>(open); menu && !choice.isEmpty()) {
+                for (QAction *action : menu->actions()) {
+                    if (action->text() == choice) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                    }
+                }
+                return;
+            }
+            if (open->inherits(waitFor.toLatin1().constData()) && window) {
+                watch.stop();
+                closedOverIt = true;
+                seen = open;
+                window->close();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(pressed, Qt::LeftButton); // returns once what it opened has closed
+        watch.stop();
+        QVERIFY(closedOverIt);
+        QVERIFY(seen.isNull());
+        QTRY_VERIFY(!window);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        window = open(standardPath);
+        QVERIFY(window);
+        QVERIFY(waitForTree(window));
     }
 
     void twoWindowsOnTwoDatabases() {

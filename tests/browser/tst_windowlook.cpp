@@ -8,6 +8,7 @@
 #include "common/testmain.h"
 #include "controls/morvantamaterialiconsbutton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -240,6 +241,53 @@ private slots:
         // The window's scripts run in order: this one reads after any theme it set at the load's end.
         QCOMPARE(evaluate(*window, QStringLiteral("document.documentElement.getAttribute('data-bs-theme')")),
                  QVariant(theme));
+    }
+
+    // A screen reader's press on a header button returns at once; what it opens comes after, from
+    // the event loop, and waits there for the user.
+    void aScreenReadersPressReturnsAtOnce_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("settings") << "buttonSettings"
+                                  << "QMenu";
+        QTest::newRow("print") << "buttonPrint"
+                               << "QPrintDialog";
+    }
+    void aScreenReadersPressReturnsAtOnce() {
+        QFETCH(QString, button);
+        QFETCH(QString, opens);
+        QVERIFY(waitForTree(window));
+        QVERIFY(show(window, item(window, 1)));
+        auto *control = window->findChild<controls::MorvantaMaterialIconsButton *>(button);
+        QVERIFY(control && control->isVisible());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible && accessible->actionInterface());
+        bool returned = false;
+        QString seen;
+        bool returnedBeforeIt = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            QWidget *open = QApplication::activePopupWidget();
+            if (!open) {
+                open = QApplication::activeModalWidget();
+            }
+            if (!open || !open->isVisible()) {
+                return;
+            }
+            watch.stop();
+            seen = QString::fromLatin1(open->metaObject()->className());
+            returnedBeforeIt = returned;
+            open->close();
+        });
+        watch.start();
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        returned = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
+        QVERIFY2(returnedBeforeIt, "the press waited for what it opened");
+        QCOMPARE(seen, opens);
+        QTRY_COMPARE(QApplication::activePopupWidget(), nullptr);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void settingsMenuMarksTheMode_data() {

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -505,6 +506,44 @@ private slots:
         QCOMPARE(dark.pixelColor(right, 25), QColor(0x33, 0x33, 0x33));
         QCOMPARE(dark.pixelColor(right, 75), QColor(0x22, 0x22, 0x22));
         window->settingsMenuChosen(QStringLiteral("Light"), QStringLiteral("colorMode"));
+    }
+
+    // The list's sunken frame: a grey line along its left and top edges in every mode; the line
+    // inside it there, and the outer line along the right and bottom edges, are the light
+    // mode's white, and dark where the rows are dark, also when the desktop turns dark in Auto.
+    void theResultsFrameFollowsTheMode_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("desktopDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Light") << "Light" << true << false;
+        QTest::newRow("Dark") << "Dark" << false << true;
+        QTest::newRow("Auto, the desktop turning dark") << "Auto" << true << true;
+    }
+    void theResultsFrameFollowsTheMode() {
+        QFETCH(QString, mode);
+        QFETCH(bool, desktopDark);
+        QFETCH(bool, dark);
+        const auto lightDesktop = qScopeGuard([] { platform::DarkMode::setOverride(false); });
+        typeAndEnter(QStringLiteral("button"));
+        QVERIFY(waitForResults());
+        window->settingsMenuChosen(mode, QStringLiteral("colorMode"));
+        platform::DarkMode::setOverride(desktopDark);
+        platform::RowList *list = window->listSearchResults();
+        const QImage frame = list->grab().toImage();
+        const int right = frame.width() - 1;
+        const int bottom = frame.height() - 1;
+        const QList<QPoint> outerShadow = {{0, 100}, {100, 0}};
+        const QList<QPoint> lightLines = {{1, 100}, {100, 1}, {right, 100}, {100, bottom}};
+        for (const QPoint &at : outerShadow) {
+            const QColor seen = frame.pixelColor(at);
+            QVERIFY2(seen.lightness() > 0x60 && seen.lightness() < 0xD0,
+                     qPrintable(QStringLiteral("%1 at %2, %3").arg(seen.name()).arg(at.x()).arg(at.y())));
+        }
+        for (const QPoint &at : lightLines) {
+            const QColor seen = frame.pixelColor(at);
+            QVERIFY2(dark ? seen.lightness() < 0x40 : seen == QColor(Qt::white),
+                     qPrintable(QStringLiteral("%1 at %2, %3").arg(seen.name()).arg(at.x()).arg(at.y())));
+        }
     }
 
     // A result's title and its "in ..." line, descenders and capitals included, keep apart and

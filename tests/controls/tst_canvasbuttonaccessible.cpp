@@ -4,6 +4,7 @@
 #include "controls/morvantamaterialiconsbutton.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -75,7 +76,28 @@ private slots:
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QSignalSpy pressed(button, SIGNAL(Pressed()));
         actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed.count(), 0); // the call returns first; the press comes from the event loop
+        QCoreApplication::sendPostedEvents(button, QEvent::MetaCall);
         QCOMPARE(pressed.count(), presses);
+    }
+
+    // A press still queued when its button goes raises nothing.
+    void aButtonGoneBeforeItsPress_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("badge") << "badge";
+        QTest::newRow("icon button") << "icon";
+    }
+    void aButtonGoneBeforeItsPress() {
+        QFETCH(QString, kind);
+        QPointer<QWidget> button = make(kind);
+        QVERIFY(button);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible && accessible->actionInterface());
+        QSignalSpy pressed(button, SIGNAL(Pressed()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        delete button;
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(pressed.count(), 0);
     }
 
     // The badge is read by the text it shows now.

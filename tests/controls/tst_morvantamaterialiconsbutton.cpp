@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(fresh.BorderRadius(), 0);
         QCOMPARE(fresh.Padding(), 0);
         QVERIFY(!fresh.Default() && !fresh.Cancel());
+        QVERIFY(!fresh.AllowFocusRing());
         QCOMPARE(fresh.IconCategory(), MI::IconCategories::Action);
         QCOMPARE(fresh.IconType(), MI::IconTypes::Filled);
         QCOMPARE(fresh.IconName(), QString());

@@ -12,6 +12,7 @@
 #include "platform/unhandled.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -413,6 +414,55 @@ private slots:
             later->texts.first().startsWith(QStringLiteral("Failed to download file charts.sqlite.zip.")));
         QCOMPARE(QFileInfo(QDir(mVersions).filePath(QStringLiteral("charts.sqlite"))).size(), qint64(100));
         QVERIFY(mOpened.isEmpty());
+    }
+
+    // The manager closed, or gone, while its question is open: nothing that waited for the answer
+    // calls into it afterwards, and the program runs on.
+    void closingWhileTheQuestionIsOpen_data() {
+        QTest::addColumn<bool>("deleted"); // the window goes instead of hiding
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void closingWhileTheQuestionIsOpen() {
+        QFETCH(bool, deleted);
+        place(QStringLiteral("charts.sqlite"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        auto window = openWindow();
+        QVERIFY(window);
+        clickRow(*window, 1);
+        QPointer<databases::windowDatabases> alive(window.get());
+        QPointer<QMessageBox> box;
+        bool closedOverIt = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (!closedOverIt) {
+                box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible()) {
+                    return;
+                }
+                closedOverIt = true;
+                if (deleted) {
+                    window.release()->deleteLater();
+                } else {
+                    window->close();
+                }
+                return;
+            }
+            watch.stop();
+            if (box && box->escapeButton()) { // still asking once its window has hidden: answered No
+                box->escapeButton()->click();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(alive->continueButton(), Qt::LeftButton); // returns once the box has closed
+        watch.stop();
+        QVERIFY(closedOverIt);
+        QCOMPARE(bool(alive), !deleted);
+        QTRY_VERIFY(!box || !box->isVisible());
+        // The program goes on: another manager opens and opens the copy.
+        auto another = openWindow();
+        QVERIFY(another);
+        QVERIFY(another->isVisible());
     }
 
     void severalSelectedOpenInOrder() {
