@@ -123,6 +123,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(holds(viewer(), QAccessible::Role(role), name),
                                   qPrintable(describe(viewer())), 10000);
     }
+
+    // The page's button back to the top shows only an arrow; a screen reader reads its name.
+    void backToTopButtonIsNamed() {
+        cvxtest::evaluateScript(mWindow->viewerPage(), QStringLiteral("window.scrollTo(0, 1500); true"));
+        QTRY_VERIFY2_WITH_TIMEOUT(holds(viewer(), QAccessible::Button, QStringLiteral("Back to top")),
+                                  qPrintable(describe(viewer())), 10000);
+        cvxtest::evaluateScript(mWindow->viewerPage(), QStringLiteral("window.scrollTo(0, 0); true"));
+    }
 };
 
 int main(int argc, char **argv) {
