@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -242,6 +243,25 @@ private slots:
         QCOMPARE(rowTexts(rows, QAccessible::Description),
                  (QStringList{"Level 1", "Level 2", "Level 3", "Level 3", "Level 3", "Level 3", "Level 1",
                               "Level 1"}));
+    }
+
+    // The wheel lies under the list: it stops showing when the list comes, and shows again when
+    // the list goes.
+    void theCoveredWheelDoesNotShow() {
+        AccessibleEvents events;
+        platform::RowList *rows = managerList();
+        QVERIFY(rows);
+        QWidget *wheel = mManager->findChild<QWidget *>(QStringLiteral("ProgressWheel1"));
+        QVERIFY(wheel && wheel->isVisible());
+        const auto showing = [wheel] {
+            return AccessibleEvents::about(wheel).filter(QRegularExpression(QStringLiteral("^(Show|Hide)$")));
+        };
+        // Shown with the window, covered by the list.
+        QCOMPARE(showing(), (QStringList{"Show", "Hide"}));
+        QVERIFY(QAccessible::queryAccessibleInterface(wheel)->state().invisible);
+        rows->hide();
+        QVERIFY(!QAccessible::queryAccessibleInterface(wheel)->state().invisible);
+        QCOMPARE(showing(), (QStringList{"Show", "Hide", "Show"}));
     }
 
     // A product with several versions lists them one level below.

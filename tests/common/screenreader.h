@@ -49,8 +49,8 @@ public:
     }
 
     // The events about `object`, as "Focus 3", "Selected 2" (a change of the selected state),
-    // "SelectionAdd 2", "Expanded 0" (of the expanded state), "Reorder" or the number of any other
-    // type, with the child index where there is one.
+    // "SelectionAdd 2", "Expanded 0" (of the expanded state), "Reorder", "Show", "Hide" or the
+    // number of any other type, with the child index where there is one.
     static QStringList about(const QObject *object) {
         QStringList lines;
         for (const Event &event : events()) {
@@ -73,6 +73,12 @@ public:
                 break;
             case QAccessible::ObjectReorder:
                 line = QStringLiteral("Reorder");
+                break;
+            case QAccessible::ObjectShow:
+                line = QStringLiteral("Show");
+                break;
+            case QAccessible::ObjectHide:
+                line = QStringLiteral("Hide");
                 break;
             case QAccessible::StateChanged:
                 line = event.changed.selected   ? QStringLiteral("Selected")
