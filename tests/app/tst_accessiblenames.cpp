@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
 #include <vector>
 
@@ -238,6 +239,9 @@ private:
         if (object->object()) {
             const QAccessible::State state = object->state();
             walked.insert(object->object(), !state.invisible && !state.offscreen);
+            if (qobject_cast<QWebEngineView *>(object->object())) {
+                return; // the page in it is the engine's to read
+            }
         }
         for (int i = 0; i < object->childCount(); ++i) {
             walk(object->child(i), walked);
