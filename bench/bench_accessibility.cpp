@@ -1,6 +1,7 @@
 // What it costs to let the web engine show a screen reader the page: the time from a program's
-// start to a page shown in a browser window, and the memory of the program and the engine's
-// processes once it is shown (proportional set size summed, and resident size summed), with and
+// start to its tree and then a page shown in a browser window, and the memory of the program and
+// the engine's processes once it is shown (resident size summed, and proportional set size
+// summed, which moves with whatever else maps the same libraries), with and
 // without QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY, with no screen reader and with one. "With one"
 // turns Qt's AT-SPI bridge on in the program as a screen reader does; a client named by
 // CVX_SCREEN_READER (such as "python3 tools/atspi-listener.py", of python3-pyatspi) runs beside it
@@ -21,12 +22,13 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtCore/qtestsupport_core.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +130,25 @@ Memory memoryOfTree() {
     return memory;
 }
 
+// Runs the event loop until `done` holds, as the program's own loop would: QTest::qWaitFor sleeps
+// between its rounds, and the engine's graphics thread, which waits on this one, then gives up
+// setting up the page's view for seconds.
+bool runUntil(const std::function<bool()> &done, int timeoutMs) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(5);
+    if (!done()) {
+        loop.exec();
+    }
+    return done();
+}
+
 // One start: shows the page, then reports "shown", whether its heading can be read, and the memory.
 int runChild(int argc, char **argv, const QString &database) {
     QStandardPaths::setTestModeEnabled(true);
@@ -139,30 +160,33 @@ int runChild(int argc, char **argv, const QString &database) {
     browser::windowMain::setSettingsStoreForTesting(&settings);
     QPointer<browser::windowMain> window = new browser::windowMain(database);
     window->show();
-    if (!QTest::qWaitFor([&] { return window->pages()->currentIndex() == browser::pageHome; }, 20000)) {
+    if (!runUntil([&] { return window->pages()->currentIndex() == browser::pageHome; }, 20000)) {
         return 3;
     }
+    std::printf("home\n");
+    std::fflush(stdout);
     bool loaded = false;
     QObject::connect(window.data(), &browser::windowMain::documentLoaded, [&loaded] { loaded = true; });
     window->listCategories()->setSelectedRowIndex(0);
-    if (!QTest::qWaitFor([&] { return loaded; }, 20000)) {
+    if (!runUntil([&] { return loaded; }, 20000)) {
         return 4;
     }
     std::printf("shown\n");
     std::fflush(stdout);
     QAccessibleInterface *viewer = QAccessible::queryAccessibleInterface(window->viewer());
     const bool readable =
-        QAccessible::isActive() && QTest::qWaitFor([viewer] { return holdsHeading(viewer); }, 5000);
-    QTest::qWait(1500);
+        QAccessible::isActive() && runUntil([viewer] { return holdsHeading(viewer); }, 5000);
+    runUntil([] { return false; }, 1500);
     const Memory memory = memoryOfTree();
     std::printf("readable %d\nmemory %lld %lld %d\n", int(readable), memory.pss, memory.rss,
                 memory.processes);
     std::fflush(stdout);
     window->close();
-    return QTest::qWaitFor([&] { return window.isNull(); }, 5000) ? 0 : 5;
+    return runUntil([&] { return window.isNull(); }, 5000) ? 0 : 5;
 }
 
 struct Start {
+    double homeMs = 0; // the tree shown, before the page
     double ms = 0;
     qint64 pss = 0;
     qint64 rss = 0;
@@ -192,6 +216,9 @@ Start start(const QString &program, const QString &database, bool variable, bool
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
         child.waitForReadyRead(100);
         output += child.readAllStandardOutput();
+        if (result.homeMs == 0 && output.contains("home\n")) {
+            result.homeMs = double(clock.nsecsElapsed()) / 1e6;
+        }
         if (result.ms == 0 && output.contains("shown\n")) {
             result.ms = double(clock.nsecsElapsed()) / 1e6;
         }
@@ -221,6 +248,7 @@ double median(std::vector<double> values) {
 }
 
 struct Figures {
+    double homeMs = 0;
     double ms = 0;
     double pss = 0;
     double rss = 0;
@@ -230,11 +258,13 @@ struct Figures {
 };
 
 Figures medians(const std::vector<Start> &starts) {
+    std::vector<double> homeMs;
     std::vector<double> ms;
     std::vector<double> pss;
     std::vector<double> rss;
     Figures figures;
     for (const Start &one : starts) {
+        homeMs.push_back(one.homeMs);
         ms.push_back(one.ms);
         pss.push_back(double(one.pss) / 1024);
         rss.push_back(double(one.rss) / 1024);
@@ -242,6 +272,7 @@ Figures medians(const std::vector<Start> &starts) {
         figures.readable = figures.readable && one.readable;
         figures.ok = figures.ok && one.ok;
     }
+    figures.homeMs = median(homeMs);
     figures.ms = median(ms);
     figures.pss = median(pss);
     figures.rss = median(rss);
@@ -293,7 +324,7 @@ int main(int argc, char **argv) {
                 std::printf("CVX_SCREEN_READER could not be started: %s\n", qPrintable(readerCommand));
                 return 2;
             }
-            QTest::qWait(2000);
+            runUntil([] { return false; }, 2000);
         }
         // Alternating, so that a slower moment of the machine weighs on both alike.
         for (int i = 0; i < kStarts; ++i) {
@@ -309,8 +340,8 @@ int main(int argc, char **argv) {
     }
 
     bool pass = true;
-    std::printf("%-24s %-10s %12s %12s %12s %10s %9s\n", "", "variable", "start ms", "PSS MB", "RSS MB",
-                "processes", "readable");
+    std::printf("%-24s %-10s %10s %10s %10s %10s %10s %9s\n", "", "variable", "tree ms", "page ms", "RSS MB",
+                "PSS MB", "processes", "readable");
     Figures figures[2][2];
     for (const bool reader : {false, true}) {
         for (const bool variable : {false, true}) {
@@ -320,17 +351,19 @@ int main(int argc, char **argv) {
             const Figures f = medians(runs[reader][variable]);
             figures[reader][variable] = f;
             pass = pass && f.ok;
-            std::printf(
-                "%-24s %-10s %12.0f %12.1f %12.1f %10d %9s\n",
-                reader ? (readerCommand.isEmpty() ? "screen reader (bridge)" : "screen reader (client)")
-                       : "no screen reader",
-                variable ? "set" : "unset", f.ms, f.pss, f.rss, f.processes, f.readable ? "yes" : "no");
+            std::printf("%-24s %-10s %10.0f %10.0f %10.1f %10.1f %10d %9s\n",
+                        reader
+                            ? (readerCommand.isEmpty() ? "screen reader (bridge)" : "screen reader (client)")
+                            : "no screen reader",
+                        variable ? "set" : "unset", f.homeMs, f.ms, f.rss, f.pss, f.processes,
+                        f.readable ? "yes" : "no");
         }
     }
     const Figures &without = figures[0][0];
     const Figures &with = figures[0][1];
     const double timeRatio = without.ms > 0 ? with.ms / without.ms : 0;
-    const double memoryRatio = without.pss > 0 ? with.pss / without.pss : 0;
+    // Resident sizes: the proportional ones move with whatever else maps the same libraries.
+    const double memoryRatio = without.rss > 0 ? with.rss / without.rss : 0;
     const bool timeOk = timeRatio > 0 && timeRatio <= kTimeTarget;
     const bool memoryOk = memoryRatio > 0 && memoryRatio <= kMemoryTarget;
     std::printf("no screen reader, set against unset: start-up x%.3f (target x%.2f) %s, memory x%.3f (target "
