@@ -11,6 +11,8 @@ packages=(
   libgl-dev libxkbcommon-dev
   libzip-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth openssl x11-utils dbus-daemon
+  # The accessibility bus, on which the screen reader tests turn Qt's AT-SPI bridge on.
+  at-spi2-core
   python3 zip unzip poppler-utils
   # The formatting check lists a checkout's files through git.
   git clang-format-14

@@ -6,8 +6,8 @@
 #   Shorter slices cost more than they give: every frame drawn between two slices of a large page
 #   takes long. A slice rewrites its blocks, so whatever must see the final blocks (the marking)
 #   waits for the last, through window.afterHighlighting;
-# - sections.js shows the back-to-top button and reports the first anchor in view whenever it
-#   changes; the host bridge may be missing when the page is shown outside the viewer.
+# - sections.js names and shows the back-to-top button and reports the first anchor in view
+#   whenever it changes; the host bridge may be missing when the page is shown outside the viewer.
 qt_add_resources(cvx_assets cvx_page_scripts
     PREFIX /web/page
     BASE ${CMAKE_CURRENT_LIST_DIR}/pagescripts

@@ -3,6 +3,7 @@
 #include "controls/icons/morvantafontawesome.h"
 #include "controls/icons/morvantasvg.h"
 #include "controls/morvantacolors.h"
+#include "platform/accessibletree.h"
 #include "platform/edgelocks.h"
 #include "platform/layoutfont.h"
 
@@ -63,6 +64,7 @@ QImage blurred(const QImage &source, int radius) {
 } // namespace
 
 HomeSearch::HomeSearch(QWidget *parent) : QWidget(parent) {
+    platform::AccessibleTree::holdLeftOutControls(staticMetaObject);
     setObjectName(QStringLiteral("HomeSearch"));
     resize(kDesignSize);
     setFocusPolicy(Qt::NoFocus);
@@ -92,7 +94,8 @@ HomeSearch::HomeSearch(QWidget *parent) : QWidget(parent) {
 
     mCanvasSearchIcon = new QWidget(this);
     mCanvasSearchIcon->setObjectName(QStringLiteral("canvasSearchIcon"));
-    mCanvasSearchIcon->setAccessibleName(QStringLiteral("Search")); // the magnifying glass
+    // The magnifying glass only shows what the field beside it is for, and the field says so.
+    platform::AccessibleTree::leaveOut(mCanvasSearchIcon);
     mCanvasSearchIcon->setFocusPolicy(Qt::NoFocus);
     mCanvasSearchIcon->setAttribute(Qt::WA_TranslucentBackground);
     mCanvasSearchIcon->installEventFilter(this);

@@ -6,7 +6,7 @@
 
 namespace browser {
 
-// Binds a list's painting and input hooks to handlers of its window; a hook without a handler
+// Binds a list's painting, naming and input hooks to handlers of its window; a hook without a handler
 // leaves the job to the list.
 class RowListHandlers : public platform::RowListHooks {
 public:
@@ -17,6 +17,7 @@ public:
     std::function<bool(platform::RowList &, QKeyEvent &)> KeyDown;
     std::function<bool(platform::RowList &, QKeyEvent &)> KeyUp;
     std::function<bool(platform::RowList &, QMouseEvent &)> MouseDown;
+    std::function<QString(platform::RowList &, int row)> AccessibleRowName;
 
     bool paintCellBackground(platform::RowList &list, QPainter &g, int row, int column, QSize cell) override {
         return PaintCellBackground && PaintCellBackground(list, g, row, column, cell);
@@ -34,6 +35,13 @@ public:
     bool keyUp(platform::RowList &list, QKeyEvent &event) override { return KeyUp && KeyUp(list, event); }
     bool mouseDown(platform::RowList &list, QMouseEvent &event) override {
         return MouseDown && MouseDown(list, event);
+    }
+    bool accessibleRowName(platform::RowList &list, int row, QString &name) override {
+        if (!AccessibleRowName) {
+            return false;
+        }
+        name = AccessibleRowName(list, row);
+        return true;
     }
 };
 

@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <utility>
+
 namespace browser {
 
 using animation::MorvantaAnimator;
@@ -46,6 +48,19 @@ private:
     bool mSaved;
 };
 
+// A result's two lines: its page's name and the name of the page's parent, empty for none.
+std::pair<QString, QString> resultLines(const platform::RowList &list, int row) {
+    QString title;
+    QString parentName;
+    if (const core::DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(row))) {
+        title = node->Name;
+        if (const core::DocumentationObjectPtr parent = node->ParentRef.lock()) {
+            parentName = parent->Name;
+        }
+    }
+    return {title, parentName};
+}
+
 } // namespace
 
 SearchController::SearchController(windowMain &window, BrowserNavigator &navigator)
@@ -56,6 +71,9 @@ SearchController::SearchController(windowMain &window, BrowserNavigator &navigat
     };
     hooks.PaintCellText = [this](platform::RowList &list, QPainter &g, int row, int, int, int, QSize cell) {
         return listSearchResults_PaintCellText(list, g, row, cell);
+    };
+    hooks.AccessibleRowName = [this](platform::RowList &list, int row) {
+        return listSearchResults_AccessibleRowName(list, row);
     };
     // Choosing a result opens it; no click below the results or Ctrl+click unchooses it.
     window.listSearchResults()->setSelectionClearable(false);
@@ -118,19 +136,17 @@ bool SearchController::listSearchResults_PaintCellText(platform::RowList &list, 
     if (row < 0 || row > list.lastRowIndex()) {
         return false;
     }
-    QString title;
-    QString parentName;
-    if (const core::DocumentationObjectPtr node = TreeRows::nodeOf(list.rowTag(row))) {
-        title = node->Name;
-        if (const core::DocumentationObjectPtr parent = node->ParentRef.lock()) {
-            parentName = parent->Name;
-        }
-    }
+    const auto [title, parentName] = resultLines(list, row);
     SearchResultPainter::RowLook look;
     look.selected = list.isRowSelected(row);
     look.dark = mWindow.darkAppearance();
     SearchResultPainter::paintText(g, cell, list.font(), title, parentName, look);
     return true;
+}
+
+QString SearchController::listSearchResults_AccessibleRowName(platform::RowList &list, int row) {
+    const auto [title, parentName] = resultLines(list, row);
+    return SearchResultPainter::spokenText(title, parentName);
 }
 
 void SearchController::listSearchResults_SelectionChanged() {

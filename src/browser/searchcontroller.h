@@ -44,6 +44,8 @@ public:
 
     bool listSearchResults_PaintCellBackground(platform::RowList &list, QPainter &g, int row, QSize cell);
     bool listSearchResults_PaintCellText(platform::RowList &list, QPainter &g, int row, QSize cell);
+    // A result's name for a screen reader: what its row shows, since its cell holds no text.
+    QString listSearchResults_AccessibleRowName(platform::RowList &list, int row);
     void listSearchResults_SelectionChanged();
 
     // The prepared texts of the window's tree, made when the tree is shown; null before.

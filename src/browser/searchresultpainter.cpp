@@ -15,6 +15,10 @@ namespace {
 
 const QColor white(0xFF, 0xFF, 0xFF);
 
+QString secondLine(const QString &parentName) {
+    return QStringLiteral("in ") + parentName;
+}
+
 // One line of text from (x, baseline), cut with an ellipsis when it is wider than the whole cell
 // (the indent is not taken off). Text that fits is drawn as it is: eliding it to its own measured
 // width can cut its last letters.
@@ -73,9 +77,13 @@ void SearchResultPainter::paintText(QPainter &g, QSize cell, const QFont &family
         const int secondBaseline = std::min(baseline + firstMetrics.descent() + secondMetrics.ascent(),
                                             cell.height() - secondMetrics.descent());
         g.setPen(look.selected ? white : look.dark ? QColor(0xBB, 0xBB, 0xBB) : QColor(0x55, 0x55, 0x55));
-        drawLine(g, second, 14, secondBaseline, cell.width(), QStringLiteral("in ") + parentName);
+        drawLine(g, second, 14, secondBaseline, cell.width(), secondLine(parentName));
     }
     g.restore();
+}
+
+QString SearchResultPainter::spokenText(const QString &title, const QString &parentName) {
+    return parentName.isEmpty() ? title : title + QLatin1Char(' ') + secondLine(parentName);
 }
 
 } // namespace browser

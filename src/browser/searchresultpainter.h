@@ -33,6 +33,8 @@ public:
     // An empty parent name draws the title alone.
     static void paintText(QPainter &g, QSize cell, const QFont &family, const QString &title,
                           const QString &parentName, const RowLook &look);
+    // What a row shows as one line, for a screen reader.
+    static QString spokenText(const QString &title, const QString &parentName);
 };
 
 } // namespace browser

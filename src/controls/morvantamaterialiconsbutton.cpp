@@ -2,6 +2,7 @@
 
 #include "controls/canvasbuttonaccessible.h"
 #include "controls/icons/morvantasvg.h"
+#include "platform/accessibletree.h"
 #include "platform/darkmode.h"
 #include "platform/unhandled.h"
 
@@ -93,6 +94,8 @@ void MorvantaMaterialIconsButton::setAllowFocusRing(bool value) {
 void MorvantaMaterialIconsButton::Event_Opening() {
     QWidget *owner = parentWidget() ? parentWidget() : this;
     backingButton = new QPushButton(owner);
+    // It stays for its keys: a screen reader finds the icon button alone.
+    platform::AccessibleTree::leaveOut(backingButton);
     backingButton->setEnabled(true);
     backingButton->setText(QStringLiteral("Backing Button for ") + objectName());
     // Wholly outside the visible area; it takes no focus, so it is pressed only through the keys.

@@ -25,6 +25,11 @@ constexpr qint64 buildInstant = 1762732448; // seconds since 1970-01-01 00:00:00
 } // namespace
 
 App::App(int &argc, char **argv, Services services) : GuardedApplication(argc, argv) {
+    // On Linux the web engine shows a screen reader a page's headings, links and text only with
+    // this set. It reads it when it starts, with the first page view; a user's own value stays.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) {
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    }
     // A file-size limit then takes the path of a full disk: old files stay and the user is told.
     platform::ignoreFileSizeLimitSignal();
     setServices(std::move(services));

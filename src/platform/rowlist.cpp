@@ -1,6 +1,7 @@
 #include "platform/rowlist.h"
 
 #include "platform/rowlistaccessible.h"
+#include "platform/rowlistannouncer.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -37,6 +38,9 @@ bool RowListHooks::keyUp(RowList &, QKeyEvent &) {
 bool RowListHooks::mouseDown(RowList &, QMouseEvent &) {
     return false;
 }
+bool RowListHooks::accessibleRowName(RowList &, int, QString &) {
+    return false;
+}
 
 RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -51,12 +55,7 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
         return true;
     }();
     Q_UNUSED(accessibilityInstalled)
-    connect(this, &RowList::selectionChanged, this, [this] {
-        if (QAccessible::isActive()) {
-            QAccessibleEvent event(this, QAccessible::SelectionWithin);
-            QAccessible::updateAccessibility(&event);
-        }
-    });
+    mAnnouncer = new RowListAnnouncer(*this);
     // The model raises these before its events, so the owner's slots find the view up to date.
     connect(&mModel, &RowModel::rowInserted, this, &RowList::handleRowInserted);
     connect(&mModel, &RowModel::rowsRemoved, this, &RowList::handleRowsRemoved);
@@ -78,6 +77,10 @@ RowList::RowList(QWidget *parent) : QAbstractScrollArea(parent) {
 }
 
 RowList::~RowList() = default;
+
+bool RowList::rowsNest() const {
+    return mAnnouncer->rowsNest();
+}
 
 // ---- layout -------------------------------------------------------------------------------
 

@@ -14,8 +14,9 @@ class QPainter;
 namespace platform {
 
 class RowList;
+class RowListAnnouncer;
 
-// What an owner of a RowList draws and handles itself. Every hook answers true when it has
+// What an owner of a RowList draws, names and handles itself. Every hook answers true when it has
 // done the job; the list then draws or does nothing of its own for it.
 class RowListHooks {
 public:
@@ -38,6 +39,8 @@ public:
     // A mouse press on the viewport (any button; also the second press of a double press, as a
     // MouseButtonDblClick event), before the list acts on it; true consumes it.
     virtual bool mouseDown(RowList &list, QMouseEvent &event);
+    // What a screen reader reads for a row, where the row shows more than its cells' texts.
+    virtual bool accessibleRowName(RowList &list, int row, QString &name);
 };
 
 // A flat, uniformly tall list box of rows with optional hierarchy, the shared list box of the
@@ -58,6 +61,7 @@ public:
 
     // Not owned; it must outlive the list or be reset to nullptr first.
     void setHooks(RowListHooks *hooks) { mHooks = hooks; }
+    RowListHooks *hooks() const { return mHooks; }
 
     // Layout.
     void setColumnCount(int columns);
@@ -85,6 +89,9 @@ public:
     void removeAllRows() { mModel.removeAllRows(); }
     int rowCount() const { return mModel.rowCount(); }
     int lastRowIndex() const { return mModel.lastRowIndex(); }
+    // Whether the rows nest: the list has held a row that expands or lies below another since it
+    // last emptied. Their levels are read out then.
+    bool rowsNest() const;
 
     QString cellText(int row, int column = 0) const { return mModel.cellText(row, column); }
     void setCellText(int row, int column, const QString &text) { mModel.setCellText(row, column, text); }
@@ -172,6 +179,7 @@ private:
 
     RowModel mModel;
     RowListHooks *mHooks = nullptr;
+    RowListAnnouncer *mAnnouncer = nullptr;
     int mColumns = 1;
     QList<int> mColumnWidths;
     int mRowHeight = 22;

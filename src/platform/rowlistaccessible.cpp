@@ -26,8 +26,19 @@ public:
     void setText(QAccessible::Text, const QString &) override {}
 
     QString text(QAccessible::Text which) const override {
-        if (which != QAccessible::Name || !isValid()) {
+        if (!isValid()) {
             return {};
+        }
+        if (which == QAccessible::Description) {
+            // Qt 6.4 hands a screen reader no level of its own, so the row says it.
+            return mList->rowsNest() ? QStringLiteral("Level %1").arg(mList->rowDepth(mRow) + 1) : QString();
+        }
+        if (which != QAccessible::Name) {
+            return {};
+        }
+        QString named;
+        if (RowListHooks *hooks = mList->hooks(); hooks && hooks->accessibleRowName(*mList, mRow, named)) {
+            return named;
         }
         QStringList cells;
         for (int column = 0; column < mList->columnCount(); ++column) {
@@ -57,6 +68,8 @@ public:
         }
         state.selectable = true;
         state.selected = mList->isRowSelected(mRow);
+        state.focusable = true;
+        state.focused = mList->hasFocus() && mRow == mList->model().currentRow();
         state.expandable = mList->rowExpandable(mRow);
         state.expanded = state.expandable && mList->isRowExpanded(mRow);
         state.collapsed = state.expandable && !state.expanded;
@@ -114,6 +127,11 @@ QAccessibleInterface *RowListAccessible::child(int index) const {
 int RowListAccessible::indexOfChild(const QAccessibleInterface *child) const {
     const auto *item = dynamic_cast<const RowItemAccessible *>(child);
     return item && item->isValid() && item->parent() == this ? item->row() : -1;
+}
+
+QAccessibleInterface *RowListAccessible::focusChild() const {
+    const int current = list()->model().currentRow();
+    return list()->hasFocus() && current >= 0 ? child(current) : nullptr;
 }
 
 QAccessibleInterface *RowListAccessible::childAt(int x, int y) const {

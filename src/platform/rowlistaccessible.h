@@ -9,8 +9,9 @@ namespace platform {
 class RowList;
 
 // What assistive technology (and black-box tests through it) reads of a RowList: a list whose
-// children are its rows, each named by its cell texts and marked selected or expanded. Rows
-// are asked for by index and read live, so nothing is kept up to date while rows change.
+// children are its rows, each named by its cell texts (or as the list's hooks name it), marked
+// selected, focused or expanded, and described by its level where the rows nest. Rows are asked
+// for by index and read live, so nothing is kept up to date while rows change.
 class RowListAccessible : public QAccessibleWidget {
 public:
     explicit RowListAccessible(RowList *list);
@@ -24,6 +25,8 @@ public:
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
+    // The current row while the list has the focus.
+    QAccessibleInterface *focusChild() const override;
     QAccessibleInterface *childAt(int x, int y) const override;
 
 private:

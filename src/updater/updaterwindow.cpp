@@ -3,6 +3,7 @@
 #include "controls/morvantabadge.h"
 #include "core/app.h"
 #include "core/pictures.h"
+#include "platform/accessibletree.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/packagelauncher.h"
@@ -83,7 +84,10 @@ controls::MorvantaBadge *makeBadge(QWidget *parent, const char *name, const QStr
 }
 
 QPushButton *makeHiddenButton(QWidget *parent, const char *name, const QString &caption, int top) {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new QPushButton(parent);
+    // Out of sight for the keys' sake: a screen reader finds the badges of the same names alone.
+    platform::AccessibleTree::leaveOut(button);
+    button->setText(caption);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(-199, top, 80, 20);
     // Out of sight, so never a focus target: a focused Cancel would otherwise take Return.
@@ -168,6 +172,7 @@ UpdaterWindow::UpdaterWindow(const QString &versionText, const QString &changes,
                              const QString &appName, const QImage &, const QString &downloadLocation,
                              bool useActualFilename, QWidget *parent)
     : QDialog(parent) {
+    platform::AccessibleTree::holdLeftOutControls(staticMetaObject, QAccessible::Dialog);
     createControls();
     setWindowTitle(appName);
     mLabelCurrentVersion->setText(fillFirst(text(kYourVersion), versionPlaceholder, runningVersionText()));

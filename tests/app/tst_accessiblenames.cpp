@@ -11,11 +11,14 @@
 #include "platform/darkmode.h"
 #include "updater/updaterwindow.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
 #include <vector>
 
@@ -122,10 +125,11 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("role");
+        QTest::addColumn<int>("reading");
         for (const Row &row : rows()) {
             QTest::addRow("%s %s", row.window, row.control)
                 << QString::fromLatin1(row.window) << QString::fromLatin1(row.control) << row.name
-                << int(row.role);
+                << int(row.role) << int(row.reading);
         }
     }
 
@@ -134,13 +138,14 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, name);
         QFETCH(int, role);
+        QFETCH(int, reading);
         QWidget *widget = AccessibleNamesTest::control(windowNamed(window), control);
         QVERIFY2(widget, qPrintable(control));
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible);
         QCOMPARE(int(accessible->role()), role);
         if (name.isNull()) {
-            QVERIFY(isContainerRole(accessible->role()));
+            QVERIFY(isContainerRole(accessible->role()) || reading == LeftOut);
         } else {
             QCOMPARE(accessible->text(QAccessible::Name), name);
         }
@@ -171,13 +176,98 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
+    // One walk of each window's accessible tree finds what a sighted user sees: the controls of
+    // the table as they read, and no other showing push button or named control.
+    void theTreeListsWhatAUserSees_data() {
+        QTest::addColumn<QString>("window");
+        for (const char *window : {"browser", "manager", "updater", "about"}) {
+            QTest::newRow(window) << QString::fromLatin1(window);
+        }
+    }
+
+    void theTreeListsWhatAUserSees() {
+        QFETCH(QString, window);
+        QWidget *top = windowNamed(window);
+        if (window == QLatin1String("manager")) {
+            // The list covers the wheel once it has its rows.
+            QTRY_VERIFY(mManager->versionList()->isVisible());
+        }
+        QHash<QObject *, bool> walked; // showing or not
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(top);
+        for (int i = 0; i < root->childCount(); ++i) {
+            walk(root->child(i), walked);
+        }
+
+        QHash<QObject *, QString> listed;
+        QStringList wrong;
+        for (const Row &row : rows()) {
+            if (window != QLatin1String(row.window)) {
+                continue;
+            }
+            QWidget *widget = control(top, QString::fromLatin1(row.control));
+            QVERIFY2(widget, row.control);
+            listed.insert(widget, QString::fromLatin1(row.control));
+            const auto found = walked.constFind(widget);
+            const Reading reading = found == walked.constEnd() ? LeftOut : found.value() ? Shows : NotShowing;
+            if (reading != row.reading) {
+                wrong << QStringLiteral("%1 %2, not %3")
+                             .arg(row.control, readingName(reading), readingName(row.reading));
+            }
+        }
+        for (auto it = walked.constBegin(); it != walked.constEnd(); ++it) {
+            auto *widget = qobject_cast<QWidget *>(it.key());
+            if (!widget || !it.value() || listed.contains(widget)) {
+                continue;
+            }
+            const QString name = widget->objectName();
+            if (qobject_cast<QAbstractButton *>(widget) ||
+                (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))) {
+                wrong << QStringLiteral("%1 \"%2\" shows, unlisted")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                  QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
 private:
+    static void walk(QAccessibleInterface *object, QHash<QObject *, bool> &walked) {
+        if (!object || walked.size() > 5000) {
+            return;
+        }
+        if (object->object()) {
+            const QAccessible::State state = object->state();
+            walked.insert(object->object(), !state.invisible && !state.offscreen);
+            if (qobject_cast<QWebEngineView *>(object->object())) {
+                return; // the page in it is the engine's to read
+            }
+        }
+        for (int i = 0; i < object->childCount(); ++i) {
+            walk(object->child(i), walked);
+        }
+    }
+
+    // How a control stands in its window's accessible tree while the windows are as the test
+    // case leaves them.
+    enum Reading {
+        Shows,      // listed and showing
+        NotShowing, // listed, not in sight (another page, covered)
+        LeftOut,    // not listed: a sighted user has no control of its own for it
+    };
+
     struct Row {
         const char *window;
         const char *control;
-        QString name; // null: a container, whose controls are read instead
+        QString name; // null: a container, whose controls are read instead (or a left-out picture)
         QAccessible::Role role;
+        Reading reading = Shows;
     };
+
+    static QString readingName(Reading reading) {
+        return reading == Shows        ? QStringLiteral("shows")
+               : reading == NotShowing ? QStringLiteral("does not show")
+                                       : QStringLiteral("is left out");
+    }
 
     // Every control of every window, with the name a screen reader reads for it: the text that a
     // sighted user sees on it or next to it.
@@ -191,28 +281,31 @@ private:
             {"browser", "labelTitle", title, QAccessible::StaticText},
             {"browser", "buttonSettings", QStringLiteral("Settings"), QAccessible::Button},
             {"browser", "buttonSettings/backing", QStringLiteral("Backing Button for buttonSettings"),
-             QAccessible::Button},
-            {"browser", "buttonPrint", QStringLiteral("Print"), QAccessible::Button},
+             QAccessible::Button, LeftOut},
+            {"browser", "buttonPrint", QStringLiteral("Print"), QAccessible::Button, NotShowing},
             {"browser", "listCategories", QStringLiteral("Table of Contents"), QAccessible::List},
             {"browser", "pages", container, QAccessible::LayeredPane},
-            {"browser", "pageLoading", container, QAccessible::Client},
+            {"browser", "pageLoading", container, QAccessible::Client, NotShowing},
             {"browser", "pageHome", container, QAccessible::Client},
-            {"browser", "pageDocument", container, QAccessible::Client},
-            {"browser", "pageSearchResults", container, QAccessible::Client},
-            {"browser", "labelWait", QStringLiteral("Loading Data...Please Wait"), QAccessible::StaticText},
+            {"browser", "pageDocument", container, QAccessible::Client, NotShowing},
+            {"browser", "pageSearchResults", container, QAccessible::Client, NotShowing},
+            {"browser", "labelWait", QStringLiteral("Loading Data...Please Wait"), QAccessible::StaticText,
+             NotShowing},
             {"browser", "progressWait", QStringLiteral("Loading Data...Please Wait"),
-             QAccessible::ProgressBar},
+             QAccessible::ProgressBar, NotShowing},
             // The page in the viewer is read by the engine, by its own title and contents.
-            {"browser", "viewer", container, QAccessible::Client},
+            {"browser", "viewer", container, QAccessible::Client, NotShowing},
             {"browser", "labelInstructions",
              QStringLiteral("Select an item from the Table of Contents on the left."),
              QAccessible::StaticText},
             {"browser", "HomeSearch1", container, QAccessible::Client},
             {"browser", "fieldSearch", QStringLiteral("Search"), QAccessible::EditableText},
-            {"browser", "canvasSearchIcon", QStringLiteral("Search"), QAccessible::Client},
-            {"browser", "listSearchResults", QStringLiteral("Search Results"), QAccessible::List},
+            // The magnifying glass beside the field, which is named "Search".
+            {"browser", "canvasSearchIcon", QString(), QAccessible::Client, LeftOut},
+            {"browser", "listSearchResults", QStringLiteral("Search Results"), QAccessible::List, NotShowing},
             {"browser", "canvasLogo", QStringLiteral("Cendrivox Docs"), QAccessible::Client},
-            {"manager", "ProgressWheel1", QStringLiteral("Loading"), QAccessible::Client},
+            // Covered by the list once it has its rows.
+            {"manager", "ProgressWheel1", QStringLiteral("Loading"), QAccessible::Client, NotShowing},
             {"manager", "listVersions", QStringLiteral("Documentation Databases"), QAccessible::List},
             {"manager", "Label1",
              QStringLiteral("Choose the Cendrivox documentation database that you wish to view."),
@@ -228,16 +321,17 @@ private:
             {"updater", "buttonCancel", QStringLiteral("Cancel"), QAccessible::Button},
             {"updater", "UpdateLabel", QStringLiteral("There is an update available"),
              QAccessible::StaticText},
-            {"updater", "buttonHiuddenDownload", QStringLiteral("Download"), QAccessible::Button},
-            {"updater", "buttonHiddenCancel", QStringLiteral("Cancel"), QAccessible::Button},
+            // Out of sight, for Return and Escape; the badges above are what a user sees.
+            {"updater", "buttonHiuddenDownload", QStringLiteral("Download"), QAccessible::Button, LeftOut},
+            {"updater", "buttonHiddenCancel", QStringLiteral("Cancel"), QAccessible::Button, LeftOut},
             {"updater", "canvasLogo", QStringLiteral("Cendrivox Docs"), QAccessible::Client},
             {"updater", "PagePanel1", container, QAccessible::LayeredPane},
             {"updater", "ChangesArea", QStringLiteral("Changes"), QAccessible::EditableText},
-            {"updater", "Rectangle2", container, QAccessible::Border},
+            {"updater", "Rectangle2", container, QAccessible::Border, NotShowing},
             {"updater", "DownloadLabel",
              QStringLiteral("Viewer will quit and open the update package when the download is complete."),
-             QAccessible::StaticText},
-            {"updater", "DownloadProgress", QStringLiteral("Download"), QAccessible::ProgressBar},
+             QAccessible::StaticText, NotShowing},
+            {"updater", "DownloadProgress", QStringLiteral("Download"), QAccessible::ProgressBar, NotShowing},
             {"about", "labelTitle", QStringLiteral("About Cendrivox Documentation"), QAccessible::StaticText},
             {"about", "labelVersion", core::windowAbout::versionText(), QAccessible::StaticText},
             {"about", "labelCopyright", core::windowAbout::copyrightText(), QAccessible::StaticText},

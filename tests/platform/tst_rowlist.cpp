@@ -29,6 +29,7 @@ public:
     std::function<bool(QKeyEvent &)> key;
     std::function<bool(QKeyEvent &)> keyRelease;
     std::function<bool(QMouseEvent &)> mouse;
+    std::function<QString(int)> name;
 
     bool paintCellBackground(RowList &list, QPainter &g, int row, int column, QSize cell) override {
         return background && background(list, g, row, column, cell);
@@ -42,6 +43,13 @@ public:
     bool keyDown(RowList &, QKeyEvent &event) override { return key && key(event); }
     bool keyUp(RowList &, QKeyEvent &event) override { return keyRelease && keyRelease(event); }
     bool mouseDown(RowList &, QMouseEvent &event) override { return mouse && mouse(event); }
+    bool accessibleRowName(RowList &, int row, QString &named) override {
+        if (!name) {
+            return false;
+        }
+        named = name(row);
+        return true;
+    }
 };
 
 QPoint centreOf(const RowList &list, int row, int x = -1) {
@@ -121,6 +129,45 @@ private slots:
         list.addRow("after");
         QCOMPARE(accessible->child(0)->text(QAccessible::Name), QString("after"));
         QAccessible::setActive(false);
+    }
+
+    // Rows tell their level once the list's rows nest, until it empties again.
+    void rowsTellTheirLevelWhereTheyNest() {
+        RowList list;
+        fillLazily(list, 1);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&list);
+        const auto levels = [accessible] {
+            QStringList all;
+            for (int row = 0; row < accessible->childCount(); ++row) {
+                all << accessible->child(row)->text(QAccessible::Description);
+            }
+            return all;
+        };
+        list.addRow("A");
+        list.addRow("B");
+        QCOMPARE(levels(), QStringList(2, QString()));
+        list.setRowExpandable(1, true);
+        list.setRowExpanded(1, true);
+        QCOMPARE(levels(), (QStringList{"Level 1", "Level 1", "Level 2"}));
+        list.removeAllRows();
+        list.addRow("C");
+        QCOMPARE(levels(), QStringList{QString()});
+    }
+
+    // A row's name is its cells' texts unless the hooks name it.
+    void hooksNameRows() {
+        RowList list;
+        ScriptedHooks hooks;
+        list.setHooks(&hooks);
+        list.addRow(QString());
+        list.addRow("cell");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&list);
+        QCOMPARE(accessible->child(1)->text(QAccessible::Name), QString("cell"));
+        hooks.name = [](int row) { return QStringLiteral("shown %1").arg(row); };
+        QCOMPARE(accessible->child(0)->text(QAccessible::Name), QString("shown 0"));
+        QCOMPARE(accessible->child(1)->text(QAccessible::Name), QString("shown 1"));
+        QCOMPARE(list.cellText(0), QString());
+        list.setHooks(nullptr);
     }
 
     // ---- mouse -----------------------------------------------------------------------------

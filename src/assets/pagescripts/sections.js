@@ -1,3 +1,11 @@
+// The button back to the top shows only an arrow: a screen reader reads this name instead. The
+// button follows the content, so it exists once the document has been read.
+document.addEventListener('DOMContentLoaded', function () {
+  var button = document.getElementById('backToTopButton');
+  if (button) {
+    button.setAttribute('aria-label', 'Back to top');
+  }
+});
 window.onscroll = function () {
   var button = document.getElementById('backToTopButton');
   if (document.body.scrollTop > 20 || document.documentElement.scrollTop > 20) {
