@@ -144,19 +144,28 @@ void windowMain::CreateControls() {
 
     mPageLoader = new PageLoader(this);
     mPagePrinter = new PagePrinter(*mControls.viewer, *this);
-    mSearch = new SearchController(*this, mNavigator);
+    const SearchController::Controls searched{*mClient,
+                                              *mControls.clientLocks,
+                                              *mControls.HomeSearch1,
+                                              *mControls.labelBreadcrumb,
+                                              *mControls.pages,
+                                              *mControls.listSearchResults,
+                                              *mSearchRenderTimer,
+                                              [this] { return &searchAnimation(); },
+                                              [this] { return &panelAnimation(); }};
+    mSearch = new SearchController(
+        searched, mNavigator, [this] { return darkAppearance(); }, [this] { return mDdb; }, this);
+    connect(mSearch, &SearchController::answered, this, &windowMain::carryOut);
+    connect(this, &windowMain::storeLoaded, mSearch, &SearchController::prepareIndex);
 }
 
 // The controls' events to the window's handlers, in the order the controls are made.
 void windowMain::bindControls() {
-    connect(mControls.buttonSettings, &controls::MorvantaMaterialIconsButton::Opening, this,
-            [this] { buttonSettings_Opening(); });
-    connect(mControls.buttonSettings, &controls::MorvantaMaterialIconsButton::Pressed, this,
-            [this] { showSettingsMenu(QCursor::pos()); });
-    connect(mControls.buttonPrint, &controls::MorvantaMaterialIconsButton::Opening, this,
-            [this] { buttonPrint_Opening(); });
-    connect(mControls.buttonPrint, &controls::MorvantaMaterialIconsButton::Pressed, this,
-            [this] { printPage(); });
+    using Button = controls::MorvantaMaterialIconsButton;
+    connect(mControls.buttonSettings, &Button::Opening, this, &windowMain::buttonSettings_Opening);
+    connect(mControls.buttonSettings, &Button::Pressed, this, [this] { showSettingsMenu(QCursor::pos()); });
+    connect(mControls.buttonPrint, &Button::Opening, this, &windowMain::buttonPrint_Opening);
+    connect(mControls.buttonPrint, &Button::Pressed, this, &windowMain::printPage);
 
     // The tree fills, paints and keys its list.
     mTree = new CategoryTree(
@@ -181,9 +190,9 @@ void windowMain::bindControls() {
     };
     mControls.listCategories->setHooks(&mTreeHandlers);
     connect(mControls.listCategories, &platform::RowList::rowExpanded, this,
-            [this](int row) { listCategories_RowExpanded(row); });
+            &windowMain::listCategories_RowExpanded);
     connect(mControls.listCategories, &platform::RowList::selectionChanged, this,
-            [this] { listCategories_SelectionChanged(); });
+            &windowMain::listCategories_SelectionChanged);
     // The page's own row, pressed once a link has taken the viewer elsewhere, brings the page back.
     connect(mControls.listCategories, &platform::RowList::selectedRowPressed, this,
             [this](int row) { carryOut(mTree->selectedRowPressed(row)); });
@@ -192,20 +201,14 @@ void windowMain::bindControls() {
             [this](int page) { mNavigator.pageShown(page); });
 
     connect(mControls.viewerPage, &ViewerPage::javaScriptRequest, this,
-            [this](const QString &name, const QVariantList &args) { viewer_JavaScriptRequest(name, args); });
-    connect(mControls.viewerPage, &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo &info) { onViewerLoadingChanged(info); });
+            &windowMain::viewer_JavaScriptRequest);
+    connect(mControls.viewerPage, &QWebEnginePage::loadingChanged, this, &windowMain::onViewerLoadingChanged);
     // A followed link or an error page takes the viewer off the page that the tree names.
     connect(mControls.viewerPage, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { mNavigator.viewerAddressChanged(url); });
 
-    connect(mControls.HomeSearch1, &HomeSearch::EnterPressed, this,
-            [this](HomeSearch *sender) { HomeSearch1_EnterPressed(sender); });
-    connect(mControls.HomeSearch1, &HomeSearch::TextChanged, this,
-            [this](HomeSearch *sender) { HomeSearch1_TextChanged(sender); });
-
-    // The search binds these.
-    mControls.listSearchResults->setHooks(&mResultHandlers);
+    connect(mControls.HomeSearch1, &HomeSearch::EnterPressed, this, &windowMain::HomeSearch1_EnterPressed);
+    connect(mControls.HomeSearch1, &HomeSearch::TextChanged, this, &windowMain::HomeSearch1_TextChanged);
 }
 
 void windowMain::pages_Opening() {
@@ -319,6 +322,9 @@ void windowMain::stopEverything() {
     mBounds->stop();
     if (mSearchRenderTimer) {
         mSearchRenderTimer->stop();
+    }
+    if (mSearch) {
+        mSearch->stop();
     }
     // A switch still queued must neither call back into this window nor outlive it.
     const auto silence = [](auto &animator) {
@@ -622,34 +628,6 @@ QString windowMain::viewer_JavaScriptRequest(const QString &method, const QVaria
 void windowMain::runPageScript(const QString &script) {
     if (mControls.viewerPage && !mClosed) {
         mControls.viewerPage->runJavaScript(script);
-    }
-}
-
-// =============================================================================================
-// Search
-// =============================================================================================
-
-void windowMain::executeSearch() {
-    if (mSearch) {
-        mSearch->executeSearch();
-    }
-}
-
-void windowMain::HomeSearch1_EnterPressed(HomeSearch *) {
-    if (mSearch) {
-        mSearch->HomeSearch1_EnterPressed();
-    }
-}
-
-void windowMain::HomeSearch1_TextChanged(HomeSearch *) {
-    if (mSearch) {
-        mSearch->HomeSearch1_TextChanged();
-    }
-}
-
-void windowMain::onSearchTextChanged() {
-    if (mSearch) {
-        mSearch->onSearchTextChanged();
     }
 }
 

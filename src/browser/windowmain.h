@@ -8,6 +8,7 @@
 #include "browser/navigationtarget.h"
 #include "browser/pageprinter.h"
 #include "browser/rowlisthandlers.h"
+#include "browser/searchcontroller.h"
 #include "browser/windowcontrols.h"
 #include "core/docstore/documentationobject.h"
 
@@ -51,7 +52,6 @@ class HeaderRectangle;
 class HomeSearch;
 class LogoCanvas;
 class PageLoader;
-class SearchController;
 class ViewerPage;
 
 // The documentation browser window of one database file: the category tree on the left, the
@@ -100,8 +100,6 @@ public:
     HomeSearch *HomeSearch1() const { return mControls.HomeSearch1; }
     platform::RowList *listSearchResults() const { return mControls.listSearchResults; }
     LogoCanvas *canvasLogo() const { return mControls.canvasLogo; }
-    // The hooks of the result list, for the search to bind its painting and selection to.
-    RowListHandlers &listSearchResultsHandlers() { return mResultHandlers; }
     // The locks of the controls placed on the client area. Placing a control again (in the
     // coordinates of the design size, kDesignSize) moves it for good: the last placement wins.
     platform::EdgeLockLayout *clientLocks() const { return mControls.clientLocks; }
@@ -166,10 +164,10 @@ public:
 
     // ---- search ----
     SearchController *searchController() const { return mSearch; }
-    void executeSearch();
-    void HomeSearch1_EnterPressed(HomeSearch *sender);
-    void HomeSearch1_TextChanged(HomeSearch *sender);
-    void onSearchTextChanged();
+    void executeSearch() { mSearch->executeSearch(); }
+    void HomeSearch1_EnterPressed(HomeSearch *) { mSearch->HomeSearch1_EnterPressed(); }
+    void HomeSearch1_TextChanged(HomeSearch *) { mSearch->HomeSearch1_TextChanged(); }
+    void onSearchTextChanged() { mSearch->onSearchTextChanged(); }
 
     // ---- look, bounds ----
     void updateColorMode();
@@ -248,10 +246,9 @@ private:
     WindowControls mControls;
     QTimer *mSearchRenderTimer = nullptr;
 
-    // The hooks of the two lists, which are children of the window and so outlive its members:
-    // ~windowMain takes the hooks off the lists.
+    // The tree list's hooks. The list is a child of the window and so outlives its members:
+    // ~windowMain takes the hooks off both lists (the result list's are the search's).
     RowListHandlers mTreeHandlers;
-    RowListHandlers mResultHandlers;
     core::SettingsKit *mSettingsStore = nullptr;
     core::DocumentationDatabase *mDdb = nullptr;
     PageLoader *mPageLoader = nullptr;
