@@ -94,17 +94,21 @@ void AccessibleTree::install() {
     Q_UNUSED(installed)
 }
 
-QAccessibleInterface *AccessibleTree::create(const QString &className, QObject *object) {
+// Qt asks the factories about objects of every library, some of them (the web engine's) built
+// without run-time type information, which the sanitizers' type check takes for broken objects.
+__attribute__((no_sanitize("vptr"))) QAccessibleInterface *AccessibleTree::create(const QString &className,
+                                                                                  QObject *object) {
+    // Not qobject_cast<QWidget *>, whose inline form calls the object.
+    auto *widget = static_cast<QWidget *>(QWidget::staticMetaObject.cast(object));
     // Only for the object's own type: while a widget is destroyed, its type is its bases' again.
-    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className())) {
+    if (!widget || className != QLatin1String(widget->metaObject()->className())) {
         return nullptr;
     }
-    auto *widget = static_cast<QWidget *>(object);
     const auto &types = containerTypes();
-    if (const auto found = types.constFind(object->metaObject()); found != types.constEnd()) {
+    if (const auto found = types.constFind(widget->metaObject()); found != types.constEnd()) {
         return new ContainerAccessible(widget, found.value());
     }
-    if (isLeftOut(object) && object->metaObject() != &QWidget::staticMetaObject) {
+    if (widget->property(kLeftOut).toBool() && widget->metaObject() != &QWidget::staticMetaObject) {
         return new LeftOutAccessible(widget);
     }
     return nullptr;
