@@ -157,8 +157,7 @@ int runChild(int argc, char **argv, const QString &database) {
     QTemporaryDir dir;
     core::SettingsKit settings(QStringLiteral("com.example.accessibilitybench"), QString(), QString(),
                                dir.filePath(QStringLiteral("settings.sqlite")));
-    browser::windowMain::setSettingsStoreForTesting(&settings);
-    QPointer<browser::windowMain> window = new browser::windowMain(database);
+    QPointer<browser::windowMain> window = new browser::windowMain(database, &settings);
     window->show();
     if (!runUntil([&] { return window->pages()->currentIndex() == browser::pageHome; }, 20000)) {
         return 3;

@@ -197,13 +197,12 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     core::SettingsKit settings(QStringLiteral("com.example.browserbench"), QString(), QString(),
                                dir.filePath(QStringLiteral("settings.sqlite")));
-    browser::windowMain::setSettingsStoreForTesting(&settings);
 
     // Warm-up: the web engine, the icon renderer and the window classes are in place before measuring.
     const QString tiny = dir.filePath(QStringLiteral("tiny.sqlite"));
     cvxtest::writeStandardDocDatabase(tiny);
     {
-        QPointer<browser::windowMain> warm = new browser::windowMain(tiny);
+        QPointer<browser::windowMain> warm = new browser::windowMain(tiny, &settings);
         warm->show();
         waitFor([&] { return warm->pages()->currentIndex() == browser::pageHome; }, 20000);
         warm->navigateTo(warm->ddb()->Items().at(1));
@@ -219,7 +218,7 @@ int main(int argc, char **argv) {
     QElapsedTimer clock;
     qint64 loadedAt = -1;
     qint64 shownAt = -1;
-    auto *window = new browser::windowMain(path);
+    auto *window = new browser::windowMain(path, &settings);
     QObject::connect(window, &browser::windowMain::storeLoaded, [&] { loadedAt = clock.nsecsElapsed(); });
     QObject::connect(window, &browser::windowMain::treeShown, [&] {
         window->listCategories()->viewport()->repaint();

@@ -8,13 +8,11 @@
 #include "browser/searchranking.h"
 #include "browser/searchresultpainter.h"
 #include "browser/treerows.h"
-#include "browser/windowmain.h"
 #include "controls/morvantacolors.h"
 #include "core/docstore/documentationdatabase.h"
 #include "platform/edgelocks.h"
 #include "platform/rowlist.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,57 +61,60 @@ std::pair<QString, QString> resultLines(const platform::RowList &list, int row) 
 
 } // namespace
 
-SearchController::SearchController(windowMain &window, BrowserNavigator &navigator)
-    : QObject(&window), mWindow(window), mNavigator(navigator) {
-    RowListHandlers &hooks = window.listSearchResultsHandlers();
-    hooks.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int, QSize cell) {
+SearchController::SearchController(const Controls &controls, BrowserNavigator &navigator,
+                                   std::function<bool()> darkAppearance,
+                                   std::function<const core::DocumentationDatabase *()> store,
+                                   QObject *parent)
+    : QObject(parent), mControls(controls), mNavigator(navigator), mDarkAppearance(std::move(darkAppearance)),
+      mStore(std::move(store)) {
+    mResultHooks.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int,
+                                              QSize cell) {
         return listSearchResults_PaintCellBackground(list, g, row, cell);
     };
-    hooks.PaintCellText = [this](platform::RowList &list, QPainter &g, int row, int, int, int, QSize cell) {
+    mResultHooks.PaintCellText = [this](platform::RowList &list, QPainter &g, int row, int, int, int,
+                                        QSize cell) {
         return listSearchResults_PaintCellText(list, g, row, cell);
     };
-    hooks.AccessibleRowName = [this](platform::RowList &list, int row) {
+    mResultHooks.AccessibleRowName = [this](platform::RowList &list, int row) {
         return listSearchResults_AccessibleRowName(list, row);
     };
+    mControls.results.setHooks(&mResultHooks);
     // Choosing a result opens it; no click below the results or Ctrl+click unchooses it.
-    window.listSearchResults()->setSelectionClearable(false);
-    connect(window.listSearchResults(), &platform::RowList::selectionChanged, this,
+    mControls.results.setSelectionClearable(false);
+    connect(&mControls.results, &platform::RowList::selectionChanged, this,
             &SearchController::listSearchResults_SelectionChanged);
-    connect(&window, &windowMain::storeLoaded, this, &SearchController::prepareIndex);
-    window.installEventFilter(this);
 }
 
-// Runs as the window's children go, after its members (the list's hooks among them) are gone:
-// it touches nothing of the window.
+// Runs as the window's children go, after the window has unhooked the result list: it touches
+// nothing of the window.
 SearchController::~SearchController() = default;
 
-bool SearchController::eventFilter(QObject *watched, QEvent *event) {
-    // A closing window stops preparing its texts at once rather than when it is deleted.
-    if (watched == &mWindow && event->type() == QEvent::Close && mIndex) {
+void SearchController::stop() {
+    if (mIndex) {
         mIndex->stop();
     }
-    return QObject::eventFilter(watched, event);
 }
 
 void SearchController::prepareIndex() {
-    if (mIndex || !mWindow.ddb()) {
+    const core::DocumentationDatabase *store = mStore();
+    if (mIndex || !store) {
         return;
     }
-    mIndex = std::make_unique<SearchIndex>(mWindow.ddb()->Items());
+    mIndex = std::make_unique<SearchIndex>(store->Items());
     mIndex->prepare();
 }
 
 // ---- the search ----
 
 void SearchController::executeSearch() {
-    platform::RowList *list = mWindow.listSearchResults();
+    platform::RowList *list = &mControls.results;
     {
         const FlagScope refilling(mRefilling, true);
         list->removeAllRows();
     }
     prepareIndex();
     if (mIndex) {
-        for (const SearchHit &hit : SearchRanking::rank(*mIndex, mWindow.HomeSearch1()->SearchText())) {
+        for (const SearchHit &hit : SearchRanking::rank(*mIndex, mControls.box.SearchText())) {
             const int row = list->addRow(QString());
             list->setRowTag(row, TreeRows::documentTag(hit.node));
         }
@@ -126,7 +127,7 @@ bool SearchController::listSearchResults_PaintCellBackground(platform::RowList &
     const int index = row >= 0 ? row : list.fillerRowIndex();
     SearchResultPainter::RowLook look;
     look.selected = row >= 0 && list.isRowSelected(row);
-    look.dark = mWindow.darkAppearance();
+    look.dark = mDarkAppearance();
     SearchResultPainter::paintBackground(g, cell, index, look);
     return true;
 }
@@ -139,7 +140,7 @@ bool SearchController::listSearchResults_PaintCellText(platform::RowList &list, 
     const auto [title, parentName] = resultLines(list, row);
     SearchResultPainter::RowLook look;
     look.selected = list.isRowSelected(row);
-    look.dark = mWindow.darkAppearance();
+    look.dark = mDarkAppearance();
     SearchResultPainter::paintText(g, cell, list.font(), title, parentName, look);
     return true;
 }
@@ -153,48 +154,48 @@ void SearchController::listSearchResults_SelectionChanged() {
     if (mRefilling) {
         return;
     }
-    platform::RowList *list = mWindow.listSearchResults();
-    const int row = list->selectedRowIndex();
-    mWindow.carryOut(mNavigator.resultChosen(row >= 0 ? TreeRows::nodeOf(list->rowTag(row)) : nullptr));
+    const platform::RowList &list = mControls.results;
+    const int row = list.selectedRowIndex();
+    emit answered(mNavigator.resultChosen(row >= 0 ? TreeRows::nodeOf(list.rowTag(row)) : nullptr));
 }
 
 // ---- typing ----
 
 void SearchController::HomeSearch1_TextChanged() {
-    QTimer *render = mWindow.searchRenderTimer();
-    render->stop();
+    QTimer &render = mControls.renderTimer;
+    render.stop();
     if (mNavigator.rebuildsAfterEdit()) {
-        render->start();
+        render.start();
     }
 }
 
 void SearchController::onSearchTextChanged() {
-    mWindow.carryOut(mNavigator.searchTextSettled());
+    emit answered(mNavigator.searchTextSettled());
 }
 
 // ---- Enter ----
 
 void SearchController::HomeSearch1_EnterPressed() {
-    HomeSearch *box = mWindow.HomeSearch1();
-    mWindow.searchRenderTimer()->stop();
-    if (box->SearchText().trimmed().isEmpty()) {
+    HomeSearch &box = mControls.box;
+    mControls.renderTimer.stop();
+    if (box.SearchText().trimmed().isEmpty()) {
         return;
     }
-    mWindow.carryOut(mNavigator.enterPressed(box->isChanged));
-    box->isChanged = false;
+    emit answered(mNavigator.enterPressed(box.isChanged));
+    box.isChanged = false;
 }
 
 void SearchController::firstSearch() {
-    QWidget *client = mWindow.client();
-    HomeSearch *box = mWindow.HomeSearch1();
-    QStackedWidget *pages = mWindow.pages();
-    QLabel *breadcrumb = mWindow.labelBreadcrumb();
+    QWidget *client = &mControls.client;
+    HomeSearch *box = &mControls.box;
+    QStackedWidget *pages = &mControls.pages;
+    const QLabel *breadcrumb = &mControls.breadcrumb;
 
     // The box leaves the home page for the window, where it stays above every page.
     const QPoint at = box->mapTo(client, QPoint(0, 0));
     // Taking the box off its page takes the focus from its field; the user may go on typing.
     QWidget *field = box->fieldSearch();
-    const bool typing = mWindow.focusWidget() == field;
+    const bool typing = client->window()->focusWidget() == field;
     box->setParent(client);
     box->move(at);
     box->show();
@@ -213,8 +214,8 @@ void SearchController::firstSearch() {
 
     const QPointer<SearchController> self(this);
     // Up to the bar first, then along it to the breadcrumb's left edge and width.
-    mWindow.searchAnimation()
-        .Move(box->x(), barTop, kTransitionMs / 2, kEasing)
+    mControls.boxAnimation()
+        ->Move(box->x(), barTop, kTransitionMs / 2, kEasing)
         .AddKeyframe(QString(), 0)
         .Resize(crumb.width(), boxHeight, kTransitionMs / 2, kEasing)
         .Move(crumb.left(), barTop, kTransitionMs / 2, kEasing)
@@ -226,8 +227,8 @@ void SearchController::firstSearch() {
         .Play(true);
 
     // Whatever moves the panel, it keeps its place on resizes from where it came to rest.
-    mWindow.panelAnimation()
-        .Move(pages->x(), barTop + boxHeight, kTransitionMs, kEasing)
+    mControls.panelAnimation()
+        ->Move(pages->x(), barTop + boxHeight, kTransitionMs, kEasing)
         .Resize(pages->width(), pages->height() - boxHeight, kTransitionMs, kEasing)
         .OnComplete([self](MorvantaAnimatorControl &) {
             if (self) {
@@ -238,10 +239,10 @@ void SearchController::firstSearch() {
 }
 
 void SearchController::placeBoxAtOnce(int barTop) {
-    HomeSearch *box = mWindow.HomeSearch1();
-    QStackedWidget *pages = mWindow.pages();
-    const QLabel *breadcrumb = mWindow.labelBreadcrumb();
-    const QRect crumb(breadcrumb->mapTo(mWindow.client(), QPoint(0, 0)), breadcrumb->size());
+    HomeSearch *box = &mControls.box;
+    QStackedWidget *pages = &mControls.pages;
+    const QLabel *breadcrumb = &mControls.breadcrumb;
+    const QRect crumb(breadcrumb->mapTo(&mControls.client, QPoint(0, 0)), breadcrumb->size());
     box->setGeometry(crumb.left(), barTop, crumb.width(), box->height());
     lockBoxToTheRight();
     box->setFullWidth(true);
@@ -250,25 +251,24 @@ void SearchController::placeBoxAtOnce(int barTop) {
     pinPanel();
     // Without a change of the text since the last Enter the box only takes its place.
     if (box->isChanged) {
-        mWindow.carryOut(mNavigator.searchBoxArrived());
+        emit answered(mNavigator.searchBoxArrived());
     }
 }
 
 void SearchController::onSearchAnimComplete() {
-    HomeSearch *box = mWindow.HomeSearch1();
-    box->setFullWidth(true);
+    HomeSearch &box = mControls.box;
+    box.setFullWidth(true);
     lockBoxToTheRight();
-    box->setFocus(Qt::OtherFocusReason);
-    mWindow.carryOut(mNavigator.searchBoxArrived());
+    box.setFocus(Qt::OtherFocusReason);
+    emit answered(mNavigator.searchBoxArrived());
 }
 
 void SearchController::lockBoxToTheRight() {
-    mWindow.clientLocks()->pin(mWindow.HomeSearch1(),
-                               EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right);
+    mControls.clientLocks.pin(&mControls.box, EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right);
 }
 
 void SearchController::pinPanel() {
-    mWindow.clientLocks()->pin(mWindow.pages(), platform::lockAll());
+    mControls.clientLocks.pin(&mControls.pages, platform::lockAll());
 }
 
 } // namespace browser

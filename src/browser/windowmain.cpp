@@ -3,11 +3,9 @@
 #include "animation/morvantaanimatorcontainer.h"
 #include "animation/morvantaanimatorcontrol.h"
 #include "animation/morvantaanimatorkeyframe.h"
-#include "browser/breadcrumblabel.h"
 #include "browser/documentviewer.h"
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
-#include "browser/logocanvas.h"
 #include "browser/pageassembler.h"
 #include "browser/pagefile.h"
 #include "browser/pageloader.h"
@@ -22,15 +20,11 @@
 #include "core/app.h"
 #include "core/docstore/documentationdatabase.h"
 #include "core/mainmenubar.h"
-#include "core/settings/settingskit.h"
 #include "platform/darkmode.h"
 #include "platform/deferred.h"
 #include "platform/desktop.h"
-#include "platform/edgelocks.h"
 #include "platform/errors.h"
-#include "platform/layoutfont.h"
 #include "platform/rowlist.h"
-#include "platform/unhandled.h"
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
@@ -50,7 +44,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
-#include <QWindow>
 
 namespace browser {
 
@@ -58,26 +51,11 @@ using animation::MorvantaAnimator;
 using animation::MorvantaAnimatorControl;
 using animation::MorvantaAnimatorKeyframe;
 using core::DocumentationObjectPtr;
-using platform::EdgeLock;
-using platform::EdgeLocks;
 
 namespace {
 
-core::SettingsKit *settingsOverride = nullptr;
-bool settingsOverridden = false;
-
 const QColor accent(0x25, 0x96, 0xBE);
 const QString panelSwitchName = QStringLiteral("panelSwitch");
-
-constexpr EdgeLocks lockLTR = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Right;
-constexpr EdgeLocks lockLTB = EdgeLocks(EdgeLock::Left) | EdgeLock::Top | EdgeLock::Bottom;
-constexpr EdgeLocks lockTR = EdgeLocks(EdgeLock::Top) | EdgeLock::Right;
-
-void setTextColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 // A sunken frame draws its inner line along the left and top edges, and its outer line along the
 // right and bottom ones, in the palette's light colour: the application's white around light rows,
@@ -90,40 +68,28 @@ void shadeFrame(QWidget *framed, bool dark) {
     framed->setPalette(palette);
 }
 
-// Database, node and file names are shown as they are, never read as markup.
-template <class Label = QLabel>
-Label *makeLabel(QWidget *parent, const QString &name, const QString &text, int pointSize, bool bold,
-                 const QColor &color) {
-    auto *label = new Label(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label->font();
-    platform::setLayoutFontSize(font, pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    setTextColor(label, color);
-    return label;
-}
-
-// Places a control of a page of the panel, given in window coordinates.
-QRect inPanel(const QRect &windowRect) {
-    return windowRect.translated(-234, -43);
-}
-
 } // namespace
 
 // =============================================================================================
 // Construction and layout
 // =============================================================================================
 
-windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWindow(parent) {
+windowMain::windowMain(const QString &databasePath, QWidget *parent)
+    : windowMain(databasePath, core::App::instance() ? core::App::instance()->settings() : nullptr, parent) {}
+
+windowMain::windowMain(const QString &databasePath, core::SettingsKit *settingsStore, QWidget *parent)
+    : QMainWindow(parent), mSettingsStore(settingsStore) {
     mProperties.path = databasePath;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("windowMain"));
     Layout();
+    mBounds =
+        std::make_unique<BoundsKeeper>(*this, *mClient, settings(), kMinimumSize, kMaximumSize,
+                                       mProperties.isMaximized, mProperties.isMinimized, isReadyForBounds);
+    connect(mBounds.get(), &BoundsKeeper::Maximized, this, &windowMain::Event_Maximized);
+    connect(mBounds.get(), &BoundsKeeper::Minimized, this, &windowMain::Event_Minimized);
+    connect(mBounds.get(), &BoundsKeeper::Moved, this, &windowMain::Event_Moved);
+    connect(mBounds.get(), &BoundsKeeper::Restored, this, &windowMain::Event_Restored);
     CreateControls();
     platform::WindowRegistry::instance().track(this);
     Event_Opening();
@@ -131,18 +97,13 @@ windowMain::windowMain(const QString &databasePath, QWidget *parent) : QMainWind
 
 windowMain::~windowMain() {
     stopEverything();
-}
-
-void windowMain::setSettingsStoreForTesting(core::SettingsKit *store) {
-    settingsOverride = store;
-    settingsOverridden = store != nullptr;
+    // The lists go with the window's children, after the handlers they call.
+    mControls.listCategories->setHooks(nullptr);
+    mControls.listSearchResults->setHooks(nullptr);
 }
 
 BrowserSettings windowMain::settings() const {
-    if (settingsOverridden) {
-        return BrowserSettings(settingsOverride);
-    }
-    return BrowserSettings(core::App::instance() ? core::App::instance()->settings() : nullptr);
+    return BrowserSettings(mSettingsStore);
 }
 
 void windowMain::Layout() {
@@ -170,32 +131,10 @@ void windowMain::Layout() {
 }
 
 void windowMain::CreateControls() {
-    mClientLocks = new platform::EdgeLockLayout(mClient, kDesignSize);
-    createHeader();
-    createTree();
-    const QList<QWidget *> pages = createPages();
-    createLoadingPage(pages[pageLoading]);
-    createDocumentPage(pages[pageDocument]);
-    createHomePage(pages[pageHome]);
-    createResultsPage(pages[pageSearchResults]);
-
-    mCanvasLogo = new LogoCanvas(mClient);
-    mCanvasLogo->setObjectName(QStringLiteral("canvasLogo"));
-    mCanvasLogo->setAccessibleName(QStringLiteral("Cendrivox Docs")); // what the logo reads
-    mClientLocks->place(mCanvasLogo, 0, 0, 234, 134, platform::lockLeftTop());
-
-    mPages->setCurrentIndex(pageLoading);
+    mControls.build(mClient, kDesignSize);
     pages_Opening();
-
-    setTabOrder(mListCategories, mPages);
-    setTabOrder(mPages, mCanvasLogo);
-    setTabOrder(mCanvasLogo, mRectHeader);
-    setTabOrder(mLabelBreadcrumb, mButtonSettings);
-    setTabOrder(mButtonSettings, mButtonPrint);
-    setTabOrder(mButtonPrint, mLabelTitle);
-    // The tree (tab order 0) holds the keyboard from the start, so that the window's activation
-    // focuses it instead of the first control of the focus chain, the settings button.
-    mListCategories->setFocus(Qt::OtherFocusReason);
+    mControls.chainFocus();
+    bindControls();
 
     mSearchRenderTimer = new QTimer(this);
     mSearchRenderTimer->setObjectName(QStringLiteral("searchRenderTimer"));
@@ -204,74 +143,36 @@ void windowMain::CreateControls() {
     connect(mSearchRenderTimer, &QTimer::timeout, this, [this] { onSearchTextChanged(); });
 
     mPageLoader = new PageLoader(this);
-    mPagePrinter = new PagePrinter(*mViewer, *this);
-    mSearch = new SearchController(*this, mNavigator);
+    mPagePrinter = new PagePrinter(*mControls.viewer, *this);
+    const SearchController::Controls searched{*mClient,
+                                              *mControls.clientLocks,
+                                              *mControls.HomeSearch1,
+                                              *mControls.labelBreadcrumb,
+                                              *mControls.pages,
+                                              *mControls.listSearchResults,
+                                              *mSearchRenderTimer,
+                                              [this] { return &searchAnimation(); },
+                                              [this] { return &panelAnimation(); }};
+    mSearch = new SearchController(
+        searched, mNavigator, [this] { return darkAppearance(); }, [this] { return mDdb; }, this);
+    connect(mSearch, &SearchController::answered, this, &windowMain::carryOut);
+    connect(this, &windowMain::storeLoaded, mSearch, &SearchController::prepareIndex);
 }
 
-// rectHeader, with labelBreadcrumb, labelTitle, buttonSettings and buttonPrint.
-void windowMain::createHeader() {
-    mRectHeader = new HeaderRectangle(mClient);
-    mRectHeader->setObjectName(QStringLiteral("rectHeader"));
-    mRectHeader->setFillColor(QColor(0xEE, 0xEE, 0xEE));
-    mClientLocks->place(mRectHeader, 233, 0, 653, 43, lockLTR);
-    auto *headerLocks = new platform::EdgeLockLayout(mRectHeader, QSize(653, 43));
+// The controls' events to the window's handlers, in the order the controls are made.
+void windowMain::bindControls() {
+    using Button = controls::MorvantaMaterialIconsButton;
+    connect(mControls.buttonSettings, &Button::Opening, this, &windowMain::buttonSettings_Opening);
+    connect(mControls.buttonSettings, &Button::Pressed, this, [this] { showSettingsMenu(QCursor::pos()); });
+    connect(mControls.buttonPrint, &Button::Opening, this, &windowMain::buttonPrint_Opening);
+    connect(mControls.buttonPrint, &Button::Pressed, this, &windowMain::printPage);
 
-    auto *breadcrumb = makeLabel<BreadcrumbLabel>(mRectHeader, QStringLiteral("labelBreadcrumb"),
-                                                  QStringLiteral("Home"), 10, true, QColor(0x22, 0x22, 0x22));
-    mLabelBreadcrumb = breadcrumb;
-    headerLocks->place(mLabelBreadcrumb, 0, 20, 653, 20, lockLTR);
-    mLabelTitle = makeLabel(mRectHeader, QStringLiteral("labelTitle"), QStringLiteral("Untitled"), 0, true,
-                            QColor(0x00, 0x00, 0x01));
-    headerLocks->place(mLabelTitle, 0, 0, 653, 20, lockLTR);
-
-    mButtonSettings = new controls::MorvantaMaterialIconsButton(mRectHeader);
-    mButtonSettings->setObjectName(QStringLiteral("buttonSettings"));
-    headerLocks->place(mButtonSettings, 852 - 233, 9, 24, 24, lockTR);
-    mButtonPrint = new controls::MorvantaMaterialIconsButton(mRectHeader);
-    mButtonPrint->setObjectName(QStringLiteral("buttonPrint"));
-    headerLocks->place(mButtonPrint, 824 - 233, 9, 24, 24, lockTR);
-    for (controls::MorvantaMaterialIconsButton *button : {mButtonSettings, mButtonPrint}) {
-        button->setBackgroundColor(platform::ColorGroup(QColor(0x34, 0x89, 0xDB)));
-        button->setBackgroundColorHover(platform::ColorGroup(QColor(0x56, 0xA3, 0xE9)));
-        button->setBorderRadius(8);
-        button->setPadding(8);
-        button->setDefault(false);
-        button->setCancel(false);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setAllowFocusRing(true);
-    }
-    mButtonPrint->setVisible(false);
-    breadcrumb->keepClearOf({mButtonPrint, mButtonSettings});
-    // Screen readers read the icons by what they stand for.
-    mButtonSettings->setAccessibleName(QStringLiteral("Settings"));
-    mButtonPrint->setAccessibleName(QStringLiteral("Print"));
-    connect(mButtonSettings, &controls::MorvantaMaterialIconsButton::Opening, this,
-            [this] { buttonSettings_Opening(); });
-    connect(mButtonSettings, &controls::MorvantaMaterialIconsButton::Pressed, this,
-            [this] { showSettingsMenu(QCursor::pos()); });
-    connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Opening, this,
-            [this] { buttonPrint_Opening(); });
-    connect(mButtonPrint, &controls::MorvantaMaterialIconsButton::Pressed, this, [this] { printPage(); });
-}
-
-// listCategories, its handlers bound to the tree that fills, paints and keys it.
-void windowMain::createTree() {
-    mListCategories = new platform::RowList(mClient);
-    mListCategories->setObjectName(QStringLiteral("listCategories"));
-    mListCategories->setColumnCount(1);
-    mListCategories->setRowHeight(28);
-    mListCategories->setFrameShape(QFrame::NoFrame);
-    mListCategories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mListCategories->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mListCategories->setAttribute(Qt::WA_MacShowFocusRect, false);
-    mListCategories->setFocusPolicy(Qt::StrongFocus);
-    mListCategories->setAccessibleName(QStringLiteral("Table of Contents")); // as the home page calls it
-    mClientLocks->place(mListCategories, 0, 134, 234, 542, lockLTB);
+    // The tree fills, paints and keys its list.
     mTree = new CategoryTree(
-        *mListCategories, mNavigator, ignoreSelection, mProperties, [this] { return darkAppearance(); },
-        this);
+        *mControls.listCategories, mNavigator, ignoreSelection, mProperties,
+        [this] { return darkAppearance(); }, this);
     connect(mTree, &CategoryTree::pageFocusRequested, this,
-            [this] { mViewer->setFocus(Qt::OtherFocusReason); });
+            [this] { mControls.viewer->setFocus(Qt::OtherFocusReason); });
     mTreeHandlers.PaintCellBackground = [this](platform::RowList &list, QPainter &g, int row, int,
                                                QSize cell) {
         return listCategories_PaintCellBackground(list, g, row, cell);
@@ -287,109 +188,31 @@ void windowMain::createTree() {
     mTreeHandlers.KeyDown = [this](platform::RowList &, QKeyEvent &event) {
         return listCategories_KeyDown(event.key());
     };
-    mListCategories->setHooks(&mTreeHandlers);
-    connect(mListCategories, &platform::RowList::rowExpanded, this,
-            [this](int row) { listCategories_RowExpanded(row); });
-    connect(mListCategories, &platform::RowList::selectionChanged, this,
-            [this] { listCategories_SelectionChanged(); });
+    mControls.listCategories->setHooks(&mTreeHandlers);
+    connect(mControls.listCategories, &platform::RowList::rowExpanded, this,
+            &windowMain::listCategories_RowExpanded);
+    connect(mControls.listCategories, &platform::RowList::selectionChanged, this,
+            &windowMain::listCategories_SelectionChanged);
     // The page's own row, pressed once a link has taken the viewer elsewhere, brings the page back.
-    connect(mListCategories, &platform::RowList::selectedRowPressed, this,
+    connect(mControls.listCategories, &platform::RowList::selectedRowPressed, this,
             [this](int row) { carryOut(mTree->selectedRowPressed(row)); });
-}
 
-// pages, the page panel, with its four pages in the order of Page.
-QList<QWidget *> windowMain::createPages() {
-    mPages = new QStackedWidget(mClient);
-    mPages->setObjectName(QStringLiteral("pages"));
-    mPages->setAttribute(Qt::WA_TranslucentBackground);
-    mPages->setFocusPolicy(Qt::NoFocus);
-    mClientLocks->place(mPages, 234, 43, 653, 633, platform::lockAll());
-    connect(mPages, &QStackedWidget::currentChanged, this, [this](int page) { mNavigator.pageShown(page); });
-    const QStringList pageNames{QStringLiteral("pageLoading"), QStringLiteral("pageHome"),
-                                QStringLiteral("pageDocument"), QStringLiteral("pageSearchResults")};
-    QList<QWidget *> pageWidgets;
-    for (const QString &name : pageNames) {
-        auto *page = new QWidget(mPages);
-        page->setObjectName(name);
-        page->setAttribute(Qt::WA_TranslucentBackground);
-        mPages->addWidget(page);
-        pageWidgets << page;
-    }
-    return pageWidgets;
-}
+    connect(mControls.pages, &QStackedWidget::currentChanged, this,
+            [this](int page) { mNavigator.pageShown(page); });
 
-// labelWait over progressWait, which runs without end.
-void windowMain::createLoadingPage(QWidget *page) {
-    mLabelWait = makeLabel(page, QStringLiteral("labelWait"), QStringLiteral("Loading Data...Please Wait"),
-                           18, true, QColor(0x00, 0x00, 0x01));
-    mLabelWait->setGeometry(inPanel(QRect(254, 195, 327, 38)));
-    mProgressWait = new QProgressBar(page);
-    mProgressWait->setObjectName(QStringLiteral("progressWait"));
-    mProgressWait->setRange(0, 0);
-    mProgressWait->setValue(0);
-    mProgressWait->setTextVisible(false);
-    mProgressWait->setAccessibleName(mLabelWait->text());
-    mProgressWait->setGeometry(inPanel(QRect(534, 245, 333, 20)));
-}
-
-// viewer, with the page that reports back to the window.
-void windowMain::createDocumentPage(QWidget *page) {
-    mViewer = new DocumentViewer(page);
-    mViewer->setObjectName(QStringLiteral("viewer"));
-    mViewerPage = new ViewerPage(mViewer);
-    mViewer->setPage(mViewerPage);
-    connect(mViewerPage, &ViewerPage::javaScriptRequest, this,
-            [this](const QString &name, const QVariantList &args) { viewer_JavaScriptRequest(name, args); });
-    connect(mViewerPage, &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo &info) { onViewerLoadingChanged(info); });
+    connect(mControls.viewerPage, &ViewerPage::javaScriptRequest, this,
+            &windowMain::viewer_JavaScriptRequest);
+    connect(mControls.viewerPage, &QWebEnginePage::loadingChanged, this, &windowMain::onViewerLoadingChanged);
     // A followed link or an error page takes the viewer off the page that the tree names.
-    connect(mViewerPage, &QWebEnginePage::urlChanged, this,
+    connect(mControls.viewerPage, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { mNavigator.viewerAddressChanged(url); });
-    mViewer->setGeometry(inPanel(QRect(234, 43, 653, 625)));
-}
 
-// labelInstructions over HomeSearch1.
-void windowMain::createHomePage(QWidget *page) {
-    mLabelInstructions = makeLabel(page, QStringLiteral("labelInstructions"),
-                                   QStringLiteral("Select an item from the Table of Contents on the left."),
-                                   18, true, QColor(0x00, 0x00, 0x01));
-    mLabelInstructions->setWordWrap(true);
-    mLabelInstructions->setGeometry(inPanel(QRect(234, 237, 367, 53)));
-    mHomeSearch1 = new HomeSearch(page);
-    mHomeSearch1->setObjectName(QStringLiteral("HomeSearch1"));
-    mHomeSearch1->setGeometry(inPanel(QRect(234, 309, 650, 60)));
-    mHomeSearch1->setSearchText(QString());
-    mHomeSearch1->setFullWidth(false);
-    mHomeSearch1->isChanged = false;
-    connect(mHomeSearch1, &HomeSearch::EnterPressed, this,
-            [this](HomeSearch *sender) { HomeSearch1_EnterPressed(sender); });
-    connect(mHomeSearch1, &HomeSearch::TextChanged, this,
-            [this](HomeSearch *sender) { HomeSearch1_TextChanged(sender); });
-}
-
-// listSearchResults, whose handlers the search binds.
-void windowMain::createResultsPage(QWidget *page) {
-    mListSearchResults = new platform::RowList(page);
-    mListSearchResults->setObjectName(QStringLiteral("listSearchResults"));
-    mListSearchResults->setColumnCount(1);
-    mListSearchResults->setRowHeight(50);
-    mListSearchResults->setFrameShape(QFrame::Box);
-    mListSearchResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mListSearchResults->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mListSearchResults->setHooks(&mResultHandlers);
-    mListSearchResults->setAccessibleName(QStringLiteral("Search Results"));
-    mListSearchResults->setGeometry(inPanel(QRect(234, 43, 653, 625)));
+    connect(mControls.HomeSearch1, &HomeSearch::EnterPressed, this, &windowMain::HomeSearch1_EnterPressed);
+    connect(mControls.HomeSearch1, &HomeSearch::TextChanged, this, &windowMain::HomeSearch1_TextChanged);
 }
 
 void windowMain::pages_Opening() {
-    // The viewer and the result list fill their pages from the panel's top to its bottom, and
-    // their locks keep them so as the window is resized.
-    const QSize panel(653, 633);
-    for (QWidget *control : {static_cast<QWidget *>(mViewer), static_cast<QWidget *>(mListSearchResults)}) {
-        auto *locks = new platform::EdgeLockLayout(control->parentWidget(), panel);
-        locks->place(control, QRect(control->pos(), QSize(control->width(), panel.height())),
-                     platform::lockAll());
-    }
+    mControls.fillPages();
 }
 
 // =============================================================================================
@@ -400,9 +223,9 @@ void windowMain::Event_Opening() {
     const BrowserSettings store = settings();
     mProperties.colorMode = store.colorMode();
     updateColorMode();
-    applyBoundsFromSettings();
+    mBounds->applyStored();
     setWindowTitle(WindowBounds::windowTitle(QFileInfo(mProperties.path).fileName()));
-    mLabelTitle->setText(windowTitle());
+    mControls.labelTitle->setText(windowTitle());
     positionLabels();
     createPageFile();
     if (!mProperties.path.isEmpty()) {
@@ -420,30 +243,13 @@ void windowMain::Event_Opening() {
     connect(&platform::DarkMode::instance(), &platform::DarkMode::changed, this, [this] {
         if (!mClosed) {
             mClient->update();
-            mListCategories->viewport()->update();
-            shadeFrame(mListSearchResults, darkAppearance());
-            mListSearchResults->viewport()->update();
+            mControls.listCategories->viewport()->update();
+            shadeFrame(mControls.listSearchResults, darkAppearance());
+            mControls.listSearchResults->viewport()->update();
         }
     });
     // Start-up goes on into the first showing, whose moves and resizes store nothing either:
     // bounds are stored once the window is on the screen (see setVisible).
-}
-
-void windowMain::applyBoundsFromSettings() {
-    const std::optional<StoredBounds> stored = settings().bounds();
-    if (!stored) {
-        return;
-    }
-    QRect bounds = contentBounds();
-    bounds.moveLeft(stored->left.value_or(bounds.left()));
-    bounds.moveTop(stored->top.value_or(bounds.top()));
-    bounds.setWidth(qMax(stored->width.value_or(kMinimumSize.width()), kMinimumSize.width()));
-    bounds.setHeight(qMax(stored->height.value_or(kMinimumSize.height()), kMinimumSize.height()));
-    setContentBounds(bounds);
-    moveToNearestDisplay();
-    if (stored->maximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
 }
 
 void windowMain::createPageFile() {
@@ -461,7 +267,7 @@ void windowMain::onDatabaseLoaded() {
     }
     emit storeLoaded();
     mTree->showRoots(mDdb->Items());
-    mPages->setCurrentIndex(pageHome);
+    mControls.pages->setCurrentIndex(pageHome);
     focusTreeUnlessFocusShows();
     emit treeShown();
 }
@@ -489,8 +295,8 @@ void windowMain::setVisible(bool visible) {
     ++mShowing;
     QMainWindow::setVisible(visible);
     --mShowing;
-    if (visible && !isReadyForBounds && !mClosed && windowHandle()) {
-        windowHandle()->installEventFilter(this);
+    if (visible) {
+        mBounds->windowShown();
     }
     if (mShowing == 0 && mPendingFailure) {
         const QString message = *mPendingFailure;
@@ -513,9 +319,12 @@ void windowMain::stopEverything() {
         return;
     }
     mClosed = true;
-    isReadyForBounds = false;
+    mBounds->stop();
     if (mSearchRenderTimer) {
         mSearchRenderTimer->stop();
+    }
+    if (mSearch) {
+        mSearch->stop();
     }
     // A switch still queued must neither call back into this window nor outlive it.
     const auto silence = [](auto &animator) {
@@ -542,87 +351,31 @@ void windowMain::stopEverything() {
 }
 
 // =============================================================================================
-// Bounds
+// Bounds and labels
 // =============================================================================================
-
-QRect windowMain::contentBounds() const {
-    return QRect(geometry().topLeft(), mClient->size());
-}
-
-void windowMain::setContentBounds(const QRect &bounds) {
-    const int bar = menuBar() ? menuBar()->sizeHint().height() : 0;
-    setGeometry(bounds.left(), bounds.top(), bounds.width(), bounds.height() + bar);
-    if (layout()) {
-        layout()->activate();
-    }
-}
-
-void windowMain::moveToNearestDisplay() {
-    QList<QRect> areas;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        areas << screen->availableGeometry();
-    }
-    const QRect current = geometry();
-    const QRect fitted = WindowBounds::fitToNearestDisplay(current, areas);
-    if (fitted != current) {
-        setGeometry(fitted);
-    }
-}
-
-void windowMain::updateBounds() {
-    if (!isReadyForBounds) {
-        return;
-    }
-    settings().storeBounds(WindowBounds::toJson(contentBounds(), kMinimumSize, kMaximumSize,
-                                                mProperties.isMaximized, mProperties.isMinimized));
-}
 
 void windowMain::positionLabels() {
     // Once the first search has taken the box off the home page, the home page no longer centres it,
     // also while it is still on its way to the bar.
-    const bool boxOffHome = mHomeSearch1->isFullWidth() || mHomeSearch1->parentWidget() == mClient;
-    const LabelPlacement placement =
-        WindowBounds::positionLabels(mPages->geometry(), mLabelWait->size(), mProgressWait->size(),
-                                     mLabelInstructions->size(), mHomeSearch1->size(), boxOffHome);
-    const QPoint origin = mPages->pos();
-    mLabelWait->setGeometry(placement.wait.translated(-origin));
-    mProgressWait->setGeometry(placement.progress.translated(-origin));
-    mLabelInstructions->setGeometry(placement.instructions.translated(-origin));
+    const bool boxOffHome =
+        mControls.HomeSearch1->isFullWidth() || mControls.HomeSearch1->parentWidget() == mClient;
+    const LabelPlacement placement = WindowBounds::positionLabels(
+        mControls.pages->geometry(), mControls.labelWait->size(), mControls.progressWait->size(),
+        mControls.labelInstructions->size(), mControls.HomeSearch1->size(), boxOffHome);
+    const QPoint origin = mControls.pages->pos();
+    mControls.labelWait->setGeometry(placement.wait.translated(-origin));
+    mControls.progressWait->setGeometry(placement.progress.translated(-origin));
+    mControls.labelInstructions->setGeometry(placement.instructions.translated(-origin));
     if (placement.searchBox) {
-        mHomeSearch1->setGeometry(placement.searchBox->translated(-origin));
+        mControls.HomeSearch1->setGeometry(placement.searchBox->translated(-origin));
     }
-}
-
-void windowMain::Event_Maximized() {
-    mProperties.isMaximized = true;
-    mProperties.isMinimized = false;
-    updateBounds();
-}
-
-void windowMain::Event_Minimized() {
-    mProperties.isMinimized = true;
-}
-
-void windowMain::Event_Moved() {
-    updateBounds();
-}
-
-void windowMain::Event_Resized() {
-    positionLabels();
-    updateBounds();
-}
-
-void windowMain::Event_Restored() {
-    mProperties.isMaximized = false;
-    mProperties.isMinimized = false;
-    updateBounds();
 }
 
 void windowMain::focusTreeUnlessFocusShows() {
     // A control that the user put the keyboard on keeps it, as long as it is in sight.
     const QWidget *focus = focusWidget();
     if (!focus || !focus->isVisible()) {
-        mListCategories->setFocus(Qt::OtherFocusReason);
+        mControls.listCategories->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -632,40 +385,26 @@ void windowMain::changeEvent(QEvent *event) {
         // Runs before Qt hands the keyboard back, which would fall back on the settings button.
         focusTreeUnlessFocusShows();
     }
-    if (event->type() != QEvent::WindowStateChange || mClosed) {
-        return;
-    }
-    const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized) {
-        Event_Minimized();
-    } else if (state & Qt::WindowMaximized) {
-        Event_Maximized();
-    } else {
-        Event_Restored();
+    if (event->type() == QEvent::WindowStateChange && mBounds) {
+        mBounds->windowStateChanged();
     }
 }
 
 void windowMain::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
-    if (!mClosed) {
-        Event_Moved();
+    if (mBounds) {
+        mBounds->windowMoved();
     }
 }
 
 bool windowMain::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-        // The window system places and sizes a new window before it first shows it; what it still
-        // has queued then belongs to the showing too.
-        windowHandle()->removeEventFilter(this);
-        platform::callLater(0, this, [this] { isReadyForBounds = !mClosed; });
-    }
     if (watched == mClient) {
         if (event->type() == QEvent::Paint) {
             QPainter g(mClient);
             Event_Paint(g);
             return true;
         }
-        if (event->type() == QEvent::Resize && !mClosed && mPages) {
+        if (event->type() == QEvent::Resize && !mClosed && mControls.pages) {
             // The client's locks have run by now (their filter was installed later, so it ran first).
             Event_Resized();
         }
@@ -685,18 +424,19 @@ bool windowMain::darkAppearance() const {
 void windowMain::updateColorMode() {
     mProperties.colorMode = settings().colorMode();
     const bool dark = darkAppearance();
-    setTextColor(mLabelBreadcrumb, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x22, 0x22, 0x22));
+    WindowControls::setTextColor(mControls.labelBreadcrumb,
+                                 dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x22, 0x22, 0x22));
     const QColor labelColor = dark ? QColor(0xFF, 0xFF, 0xFE) : QColor(0x00, 0x00, 0x01);
-    setTextColor(mLabelInstructions, labelColor);
-    setTextColor(mLabelTitle, labelColor);
-    setTextColor(mLabelWait, labelColor);
-    mRectHeader->setFillColor(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
+    WindowControls::setTextColor(mControls.labelInstructions, labelColor);
+    WindowControls::setTextColor(mControls.labelTitle, labelColor);
+    WindowControls::setTextColor(mControls.labelWait, labelColor);
+    mControls.rectHeader->setFillColor(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
     mClient->update();
-    mListCategories->viewport()->update();
-    shadeFrame(mListSearchResults, dark);
-    mListSearchResults->viewport()->update();
+    mControls.listCategories->viewport()->update();
+    shadeFrame(mControls.listSearchResults, dark);
+    mControls.listSearchResults->viewport()->update();
     mThemeSinceAssembly = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    mViewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(mThemeSinceAssembly)));
+    mControls.viewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(mThemeSinceAssembly)));
     runPageScript(PageAssembler::themeScript(mThemeSinceAssembly));
 }
 
@@ -713,11 +453,11 @@ void windowMain::styleHeaderButton(controls::MorvantaMaterialIconsButton *button
 }
 
 void windowMain::buttonSettings_Opening() {
-    styleHeaderButton(mButtonSettings, QStringLiteral("settings"));
+    styleHeaderButton(mControls.buttonSettings, QStringLiteral("settings"));
 }
 
 void windowMain::buttonPrint_Opening() {
-    styleHeaderButton(mButtonPrint, QStringLiteral("print"));
+    styleHeaderButton(mControls.buttonPrint, QStringLiteral("print"));
 }
 
 void windowMain::showSettingsMenu(const QPoint &globalPosition) {
@@ -758,7 +498,7 @@ void windowMain::carryOut(const NavigationActions &actions) {
             break;
         case NavigationAction::Kind::DeselectTree:
             ignoreSelection = true;
-            mListCategories->setSelectedRowIndex(-1);
+            mControls.listCategories->setSelectedRowIndex(-1);
             ignoreSelection = false;
             break;
         case NavigationAction::Kind::StartPanelSwitch:
@@ -768,21 +508,21 @@ void windowMain::carryOut(const NavigationActions &actions) {
             showPage(action.page());
             break;
         case NavigationAction::Kind::ShowHome:
-            mLabelBreadcrumb->setText(getBreadcrumb(action.page().get()));
-            mButtonPrint->setVisible(false);
-            mPages->setCurrentIndex(pageHome);
+            mControls.labelBreadcrumb->setText(getBreadcrumb(action.page().get()));
+            mControls.buttonPrint->setVisible(false);
+            mControls.pages->setCurrentIndex(pageHome);
             break;
         case NavigationAction::Kind::ShowResults:
-            mLabelBreadcrumb->setText(QStringLiteral("Search > '") + mHomeSearch1->SearchText() +
-                                      QStringLiteral("']"));
-            mPages->setCurrentIndex(std::get<int>(action.target));
-            mButtonPrint->setVisible(false);
+            mControls.labelBreadcrumb->setText(QStringLiteral("Search > '") +
+                                               mControls.HomeSearch1->SearchText() + QStringLiteral("']"));
+            mControls.pages->setCurrentIndex(std::get<int>(action.target));
+            mControls.buttonPrint->setVisible(false);
             break;
         case NavigationAction::Kind::RunSearch:
             executeSearch();
             break;
         case NavigationAction::Kind::TurnToResults:
-            mPages->setCurrentIndex(pageSearchResults);
+            mControls.pages->setCurrentIndex(pageSearchResults);
             break;
         case NavigationAction::Kind::MoveSearchBox:
             if (mSearch) {
@@ -795,14 +535,14 @@ void windowMain::carryOut(const NavigationActions &actions) {
 
 animation::MorvantaAnimatorControl &windowMain::panelAnimation() {
     if (!mProperties.panelAnimator) {
-        mProperties.panelAnimator = MorvantaAnimatorControl::Create(mPages);
+        mProperties.panelAnimator = MorvantaAnimatorControl::Create(mControls.pages);
     }
     return *mProperties.panelAnimator;
 }
 
 animation::MorvantaAnimatorContainer &windowMain::searchAnimation() {
     if (!mProperties.searchAnimator) {
-        mProperties.searchAnimator = animation::MorvantaAnimatorContainer::Create(mHomeSearch1);
+        mProperties.searchAnimator = animation::MorvantaAnimatorContainer::Create(mControls.HomeSearch1);
     }
     return *mProperties.searchAnimator;
 }
@@ -810,8 +550,8 @@ animation::MorvantaAnimatorContainer &windowMain::searchAnimation() {
 void windowMain::startPanelSwitch(const NavigationTarget &target) {
     auto keyframe = std::make_shared<MorvantaAnimatorKeyframe>(panelSwitchName, 0);
     keyframe->Tag = target;
-    const double width = mPages->width();
-    const double expanded = mClient->height() - mPages->y();
+    const double width = mControls.pages->width();
+    const double expanded = mClient->height() - mControls.pages->y();
     QPointer<windowMain> window(this);
     panelAnimation()
         .Resize(width, 0, kSwitchHalfMs, MorvantaAnimator::Easings::SineOut)
@@ -835,9 +575,9 @@ void windowMain::onPanelSwitchKeyframe(const MorvantaAnimator::KeyframePtr &keyf
 
 void windowMain::showPage(const DocumentationObjectPtr &page) {
     loadContent(page->Content);
-    mLabelBreadcrumb->setText(getBreadcrumb(page.get()));
-    mButtonPrint->setVisible(true);
-    mPages->setCurrentIndex(pageDocument);
+    mControls.labelBreadcrumb->setText(getBreadcrumb(page.get()));
+    mControls.buttonPrint->setVisible(true);
+    mControls.pages->setCurrentIndex(pageDocument);
 }
 
 QString windowMain::getBreadcrumb(const core::DocumentationObject *item) {
@@ -850,10 +590,11 @@ QString windowMain::getBreadcrumb(const core::DocumentationObject *item) {
 
 void windowMain::loadContent(const QByteArray &content) {
     const QString theme = PageAssembler::themeValue(mProperties.colorMode, platform::DarkMode::isDark());
-    mViewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(theme)));
-    mNavigator.loadStarted(mPageLoader->load(mViewer, content, theme, mHomeSearch1->SearchText()));
+    mControls.viewerPage->setBackgroundColor(QColor(PageAssembler::pageBackground(theme)));
+    mNavigator.loadStarted(
+        mPageLoader->load(mControls.viewer, content, theme, mControls.HomeSearch1->SearchText()));
     mThemeSinceAssembly.clear();
-    mPages->setCurrentIndex(pageDocument);
+    mControls.pages->setCurrentIndex(pageDocument);
 }
 
 void windowMain::onViewerLoadingChanged(const QWebEngineLoadingInfo &info) {
@@ -885,36 +626,8 @@ QString windowMain::viewer_JavaScriptRequest(const QString &method, const QVaria
 }
 
 void windowMain::runPageScript(const QString &script) {
-    if (mViewerPage && !mClosed) {
-        mViewerPage->runJavaScript(script);
-    }
-}
-
-// =============================================================================================
-// Search
-// =============================================================================================
-
-void windowMain::executeSearch() {
-    if (mSearch) {
-        mSearch->executeSearch();
-    }
-}
-
-void windowMain::HomeSearch1_EnterPressed(HomeSearch *) {
-    if (mSearch) {
-        mSearch->HomeSearch1_EnterPressed();
-    }
-}
-
-void windowMain::HomeSearch1_TextChanged(HomeSearch *) {
-    if (mSearch) {
-        mSearch->HomeSearch1_TextChanged();
-    }
-}
-
-void windowMain::onSearchTextChanged() {
-    if (mSearch) {
-        mSearch->onSearchTextChanged();
+    if (mControls.viewerPage && !mClosed) {
+        mControls.viewerPage->runJavaScript(script);
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "animation/morvantaanimator.h"
+#include "browser/boundskeeper.h"
 #include "browser/browsernavigator.h"
 #include "browser/browsersettings.h"
 #include "browser/categorytree.h"
 #include "browser/navigationtarget.h"
 #include "browser/pageprinter.h"
 #include "browser/rowlisthandlers.h"
+#include "browser/searchcontroller.h"
+#include "browser/windowcontrols.h"
 #include "core/docstore/documentationobject.h"
 
 #include <QImage>
@@ -49,7 +52,6 @@ class HeaderRectangle;
 class HomeSearch;
 class LogoCanvas;
 class PageLoader;
-class SearchController;
 class ViewerPage;
 
 // The documentation browser window of one database file: the category tree on the left, the
@@ -57,10 +59,11 @@ class ViewerPage;
 // search result pages. It loads its tree on the store's thread, deletes itself when closed and
 // keeps everything it started (loader, animations, timers, page file) from outliving it.
 //
-// It owns the controls, their layout, start-up, closing and bounds, and carries out what its
-// navigator answers. The tree's rows, painting, keys and selection are CategoryTree's, printing is
-// PagePrinter's, the settings menu SettingsMenu's and the search SearchController's; the window's
-// handlers of those names call them.
+// It owns the controls, which WindowControls makes and the window binds to its handlers, its
+// start-up and closing and its colour mode, and carries out what its navigator answers. The tree's
+// rows, painting, keys and selection are CategoryTree's, keeping the bounds is BoundsKeeper's,
+// printing PagePrinter's, the settings menu SettingsMenu's and the search SearchController's; the
+// window's handlers of those names call them.
 //
 // Controls sit at the coordinates of the window's client area (the widget below the menu bar).
 class windowMain : public QMainWindow {
@@ -71,36 +74,35 @@ public:
     static constexpr QSize kMaximumSize{32000, 32000};
     static constexpr int kSwitchHalfMs = 250;
 
-    // Neither shows the window nor opens the file: the window starts its load as it opens.
+    // Neither shows the window nor opens the file: the window starts its load as it opens. Its
+    // colour mode and bounds are read from and kept in the program's settings store.
     explicit windowMain(const QString &databasePath, QWidget *parent = nullptr);
+    // The same with the settings in `settingsStore`, which must outlive the window; null keeps
+    // none, as a store that cannot be read.
+    windowMain(const QString &databasePath, core::SettingsKit *settingsStore, QWidget *parent = nullptr);
     ~windowMain() override;
     void setVisible(bool visible) override;
 
-    // The settings store the windows use; tests put another in its place (null: the program's).
-    static void setSettingsStoreForTesting(core::SettingsKit *store);
-
     // ---- controls ----
     QWidget *client() const { return mClient; }
-    HeaderRectangle *rectHeader() const { return mRectHeader; }
-    QLabel *labelBreadcrumb() const { return mLabelBreadcrumb; }
-    QLabel *labelTitle() const { return mLabelTitle; }
-    controls::MorvantaMaterialIconsButton *buttonSettings() const { return mButtonSettings; }
-    controls::MorvantaMaterialIconsButton *buttonPrint() const { return mButtonPrint; }
-    platform::RowList *listCategories() const { return mListCategories; }
-    QStackedWidget *pages() const { return mPages; }
-    QLabel *labelWait() const { return mLabelWait; }
-    DocumentViewer *viewer() const { return mViewer; }
-    ViewerPage *viewerPage() const { return mViewerPage; }
-    QLabel *labelInstructions() const { return mLabelInstructions; }
-    QProgressBar *progressWait() const { return mProgressWait; }
-    HomeSearch *HomeSearch1() const { return mHomeSearch1; }
-    platform::RowList *listSearchResults() const { return mListSearchResults; }
-    LogoCanvas *canvasLogo() const { return mCanvasLogo; }
-    // The hooks of the result list, for the search to bind its painting and selection to.
-    RowListHandlers &listSearchResultsHandlers() { return mResultHandlers; }
+    HeaderRectangle *rectHeader() const { return mControls.rectHeader; }
+    QLabel *labelBreadcrumb() const { return mControls.labelBreadcrumb; }
+    QLabel *labelTitle() const { return mControls.labelTitle; }
+    controls::MorvantaMaterialIconsButton *buttonSettings() const { return mControls.buttonSettings; }
+    controls::MorvantaMaterialIconsButton *buttonPrint() const { return mControls.buttonPrint; }
+    platform::RowList *listCategories() const { return mControls.listCategories; }
+    QStackedWidget *pages() const { return mControls.pages; }
+    QLabel *labelWait() const { return mControls.labelWait; }
+    DocumentViewer *viewer() const { return mControls.viewer; }
+    ViewerPage *viewerPage() const { return mControls.viewerPage; }
+    QLabel *labelInstructions() const { return mControls.labelInstructions; }
+    QProgressBar *progressWait() const { return mControls.progressWait; }
+    HomeSearch *HomeSearch1() const { return mControls.HomeSearch1; }
+    platform::RowList *listSearchResults() const { return mControls.listSearchResults; }
+    LogoCanvas *canvasLogo() const { return mControls.canvasLogo; }
     // The locks of the controls placed on the client area. Placing a control again (in the
     // coordinates of the design size, kDesignSize) moves it for good: the last placement wins.
-    platform::EdgeLockLayout *clientLocks() const { return mClientLocks; }
+    platform::EdgeLockLayout *clientLocks() const { return mControls.clientLocks; }
     // The one deferred re-render of the shown page while the user types; stops with the window.
     QTimer *searchRenderTimer() const { return mSearchRenderTimer; }
 
@@ -140,7 +142,6 @@ public:
     // Carries out what the navigator answered, in its order.
     void carryOut(const NavigationActions &actions);
     void onPanelSwitchKeyframe(const animation::MorvantaAnimator::KeyframePtr &keyframe);
-    static QString getBreadcrumb(const core::DocumentationObject *item);
     // The tree's selection brought to what is shown; the tree does it.
     void selectItem(const NavigationTarget &item) { mTree->selectItem(item); }
     // A section of the shown page by its anchor id (or the page's top anchor).
@@ -163,30 +164,30 @@ public:
 
     // ---- search ----
     SearchController *searchController() const { return mSearch; }
-    void executeSearch();
-    void HomeSearch1_EnterPressed(HomeSearch *sender);
-    void HomeSearch1_TextChanged(HomeSearch *sender);
-    void onSearchTextChanged();
+    void executeSearch() { mSearch->executeSearch(); }
+    void HomeSearch1_EnterPressed(HomeSearch *) { mSearch->HomeSearch1_EnterPressed(); }
+    void HomeSearch1_TextChanged(HomeSearch *) { mSearch->HomeSearch1_TextChanged(); }
+    void onSearchTextChanged() { mSearch->onSearchTextChanged(); }
 
     // ---- look, bounds ----
     void updateColorMode();
     void loadIcons() { mTree->loadIcons(); }
     void positionLabels();
-    void updateBounds();
-    void moveToNearestDisplay();
-    // The client area's position and size, as the bounds are stored.
-    QRect contentBounds() const;
-    void setContentBounds(const QRect &bounds);
+    void updateBounds() { mBounds->store(); }
+    void moveToNearestDisplay() { mBounds->moveToNearestDisplay(); }
     void showSettingsMenu(const QPoint &globalPosition);
     // The settings menu's choice, by item text and tag.
     void settingsMenuChosen(const QString &text, const QString &tag);
 
     // ---- the window's own events ----
-    void Event_Maximized();
-    void Event_Minimized();
-    void Event_Moved();
-    void Event_Resized();
-    void Event_Restored();
+    void Event_Maximized() { mBounds->maximized(); }
+    void Event_Minimized() { mBounds->minimized(); }
+    void Event_Moved() { updateBounds(); }
+    void Event_Resized() {
+        positionLabels();
+        updateBounds();
+    }
+    void Event_Restored() { mBounds->restored(); }
 
     // ---- tree handlers: the list's events, handled by the tree ----
     void listCategories_RowExpanded(int row) { mTree->rowExpanded(row); }
@@ -211,14 +212,7 @@ protected:
 private:
     void Layout();
     void CreateControls();
-    // The groups of controls, in the order they are made.
-    void createHeader();
-    void createTree();
-    QList<QWidget *> createPages();
-    void createLoadingPage(QWidget *page);
-    void createDocumentPage(QWidget *page);
-    void createHomePage(QWidget *page);
-    void createResultsPage(QWidget *page);
+    void bindControls();
     void Event_Opening();
     void Event_Closing();
     void Event_Paint(QPainter &g);
@@ -231,9 +225,9 @@ private:
     void onViewerLoadingChanged(const QWebEngineLoadingInfo &info);
     void startPanelSwitch(const NavigationTarget &target);
     void showPage(const core::DocumentationObjectPtr &page);
+    static QString getBreadcrumb(const core::DocumentationObject *item);
     // Gives the tree the keyboard when no control in sight of the window holds it.
     void focusTreeUnlessFocusShows();
-    void applyBoundsFromSettings();
     void createPageFile();
     void stopEverything();
     BrowserSettings settings() const;
@@ -249,26 +243,13 @@ private:
     }
 
     QWidget *mClient = nullptr;
-    platform::EdgeLockLayout *mClientLocks = nullptr;
-    HeaderRectangle *mRectHeader = nullptr;
-    QLabel *mLabelBreadcrumb = nullptr;
-    QLabel *mLabelTitle = nullptr;
-    controls::MorvantaMaterialIconsButton *mButtonSettings = nullptr;
-    controls::MorvantaMaterialIconsButton *mButtonPrint = nullptr;
-    platform::RowList *mListCategories = nullptr;
-    QStackedWidget *mPages = nullptr;
-    QLabel *mLabelWait = nullptr;
-    DocumentViewer *mViewer = nullptr;
-    ViewerPage *mViewerPage = nullptr;
-    QLabel *mLabelInstructions = nullptr;
-    QProgressBar *mProgressWait = nullptr;
-    HomeSearch *mHomeSearch1 = nullptr;
-    platform::RowList *mListSearchResults = nullptr;
-    LogoCanvas *mCanvasLogo = nullptr;
+    WindowControls mControls;
     QTimer *mSearchRenderTimer = nullptr;
 
+    // The tree list's hooks. The list is a child of the window and so outlives its members:
+    // ~windowMain takes the hooks off both lists (the result list's are the search's).
     RowListHandlers mTreeHandlers;
-    RowListHandlers mResultHandlers;
+    core::SettingsKit *mSettingsStore = nullptr;
     core::DocumentationDatabase *mDdb = nullptr;
     PageLoader *mPageLoader = nullptr;
     SearchController *mSearch = nullptr;
@@ -279,6 +260,8 @@ private:
     // so the theme goes to the page again when the load completes.
     QString mThemeSinceAssembly;
     Properties mProperties;
+    // A member rather than a child, so that it goes before the flags it keeps.
+    std::unique_ptr<BoundsKeeper> mBounds;
     BrowserNavigator mNavigator;
     int mShowing = 0;
     std::optional<QString> mPendingFailure;

@@ -107,14 +107,13 @@ private slots:
         store =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.a11ymoves"), QString(), QString(),
                                                 dir.filePath(QStringLiteral("settings.sqlite")));
-        browser::windowMain::setSettingsStoreForTesting(store.get());
         store->Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
         platform::DarkMode::setOverride(false);
     }
 
     // Each test function has a new browser window on the standard database.
     void init() {
-        window = new browser::windowMain(dir.filePath(QStringLiteral("standard.2024r1.sqlite")));
+        window = new browser::windowMain(dir.filePath(QStringLiteral("standard.2024r1.sqlite")), store.get());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }

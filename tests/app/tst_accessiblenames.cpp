@@ -82,10 +82,9 @@ private slots:
         mStore =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.a11ytest"), QString(), QString(),
                                                 mDir.filePath(QStringLiteral("settings.sqlite")));
-        browser::windowMain::setSettingsStoreForTesting(mStore.get());
         mStore->Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
         platform::DarkMode::setOverride(false);
-        mBrowser = new browser::windowMain(db);
+        mBrowser = new browser::windowMain(db, mStore.get());
         mBrowser->show();
         QVERIFY(QTest::qWaitFor([this] { return mBrowser->pages()->currentIndex() == browser::pageHome; },
                                 10000));

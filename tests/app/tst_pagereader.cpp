@@ -82,10 +82,9 @@ private slots:
         mStore =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.pagereader"), QString(),
                                                 QString(), mDir.filePath(QStringLiteral("settings.sqlite")));
-        browser::windowMain::setSettingsStoreForTesting(mStore.get());
         platform::DarkMode::setOverride(false);
 
-        mWindow = new browser::windowMain(mPath);
+        mWindow = new browser::windowMain(mPath, mStore.get());
         mWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mWindow));
         QVERIFY(

@@ -49,8 +49,7 @@ private slots:
         mStore =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.textsizes"), QString(), QString(),
                                                 mDir.filePath(QStringLiteral("settings.sqlite")));
-        browser::windowMain::setSettingsStoreForTesting(mStore.get());
-        mBrowser = new browser::windowMain(QString());
+        mBrowser = new browser::windowMain(QString(), mStore.get());
         mManager = std::make_unique<databases::windowDatabases>();
         mAbout = std::make_unique<core::windowAbout>();
 
@@ -77,7 +76,6 @@ private slots:
             mBrowser->close();
         }
         QTRY_VERIFY(!mBrowser);
-        browser::windowMain::setSettingsStoreForTesting(nullptr);
     }
 
     void aSizeIsThatManyLogicalPixels_data() {

@@ -30,7 +30,6 @@ private slots:
         mStore =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.focustest"), QString(), QString(),
                                                 mDir.filePath(QStringLiteral("settings.sqlite")));
-        windowMain::setSettingsStoreForTesting(mStore.get());
         platform::DarkMode::setOverride(false);
     }
 
@@ -57,7 +56,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(bool, switchAway);
         QFETCH(QString, focused);
-        mWindow = new windowMain(mPath);
+        mWindow = new windowMain(mPath, mStore.get());
         windowMain *w = mWindow;
         w->show();
         w->activateWindow(); // as the window manager does with a new window
@@ -110,7 +109,7 @@ private slots:
     void theHeaderButtonsShowTheirFocus() {
         QFETCH(QString, button);
         QFETCH(bool, ring);
-        mWindow = new windowMain(mPath);
+        mWindow = new windowMain(mPath, mStore.get());
         windowMain *w = mWindow;
         w->show();
         w->activateWindow();
@@ -149,7 +148,7 @@ private slots:
     void theTreeTakesTheKeyboardWhenItIsShown() {
         const QString big = mDir.filePath(QStringLiteral("big.sqlite"));
         cvxtest::writeBigDocDatabase(big);
-        mWindow = new windowMain(big);
+        mWindow = new windowMain(big, mStore.get());
         windowMain *w = mWindow;
         w->show();
         w->activateWindow();

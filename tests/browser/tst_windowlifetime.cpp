@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -53,7 +54,7 @@ class TestWindowLifetime : public cvxtest::WindowFixture {
 
 private slots:
     void opensOnTheLoadingPageThenShowsTheTree() {
-        auto *fresh = new windowMain(standardPath);
+        auto *fresh = new windowMain(standardPath, store.get());
         QPointer<windowMain> guard(fresh);
         QCOMPARE(fresh->pages()->currentIndex(), int(browser::pageLoading));
         QCOMPARE(fresh->labelWait()->text(), QStringLiteral("Loading Data...Please Wait"));
@@ -75,7 +76,7 @@ private slots:
     void closingWhileLoading() {
         const QString endless = endlessDatabase();
         for (int delay : {0, 5, 30}) {
-            QPointer<windowMain> loading = new windowMain(endless);
+            QPointer<windowMain> loading = new windowMain(endless, store.get());
             loading->show();
             QTest::qWait(delay);
             QCOMPARE(loading->pages()->currentIndex(), int(browser::pageLoading));
@@ -100,7 +101,7 @@ private slots:
         file.write(QByteArray(4096, 'x'));
         file.close();
         cvxtest::MessageBoxCatcher catcher;
-        QPointer<windowMain> failing = new windowMain(garbage);
+        QPointer<windowMain> failing = new windowMain(garbage, store.get());
         failing->show();
         QTRY_VERIFY_WITH_TIMEOUT(!failing, 10000);
         QCOMPARE(catcher.texts.size(), 1);
@@ -208,11 +209,10 @@ private slots:
             QStringLiteral("com.example.browsertest"), QString(), QString(),
             dir.filePath(QStringLiteral("broken-settings.sqlite")));
         broken->Delete();
-        windowMain::setSettingsStoreForTesting(broken.get());
         browser::BrowserSettings::resetWriteFailureReportForTesting();
         int reports = 0;
         platform::setUnhandledErrorHandler([&](const platform::RuntimeException &) { ++reports; });
-        window = open(standardPath);
+        window = open(standardPath, broken.get());
         QVERIFY(window);
         QVERIFY(waitForTree(window));
         QCOMPARE(window->properties().colorMode, QStringLiteral("Auto"));
@@ -227,7 +227,56 @@ private slots:
         platform::setUnhandledErrorHandler({});
         window->close();
         QTRY_VERIFY(!window);
-        windowMain::setSettingsStoreForTesting(store.get());
+    }
+
+    // Each window reads its colour mode from, and stores its bounds in, the store it was given.
+    void eachWindowKeepsToItsOwnSettingsStore() {
+        QVERIFY(waitForTree(window));
+        const QString key = QStringLiteral("windowMain.bounds");
+        core::SettingsKit other(QStringLiteral("com.example.browsertest"), QString(), QString(),
+                                dir.filePath(QStringLiteral("other-settings.sqlite")));
+        other.Value(QStringLiteral("colorMode"), QStringLiteral("Dark"));
+        other.RemoveKey(key);
+        QPointer<windowMain> second = open(standardPath, &other);
+        QVERIFY(second);
+        QCOMPARE(second->properties().colorMode, QStringLiteral("Dark"));
+        QCOMPARE(window->properties().colorMode, QStringLiteral("Light"));
+        store->RemoveKey(key);
+        second->move(second->pos() + QPoint(12, 8));
+        QTRY_VERIFY(other.HasKey(key));
+        QVERIFY(!store->HasKey(key));
+        other.RemoveKey(key);
+        window->move(window->pos() + QPoint(12, 8));
+        QTRY_VERIFY(store->HasKey(key));
+        QVERIFY(!other.HasKey(key));
+        second->close();
+        QTRY_VERIFY(!second);
+    }
+
+    // A list taken out of its window before the window goes calls nothing of the window after:
+    // it paints and takes keys as a list of its own.
+    void aListThatOutlivesItsWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the tree") << "listCategories";
+        QTest::newRow("the results") << "listSearchResults";
+    }
+    void aListThatOutlivesItsWindow() {
+        QFETCH(QString, name);
+        QVERIFY(waitForTree(window));
+        std::unique_ptr<platform::RowList> kept(window->findChild<platform::RowList *>(name));
+        QVERIFY(kept);
+        kept->setParent(nullptr);
+        window->close();
+        QTRY_VERIFY(!window);
+        kept->addRow(QStringLiteral("kept"));
+        kept->setSelectedRowIndex(kept->lastRowIndex());
+        kept->resize(234, 300);
+        QVERIFY(!kept->grab().isNull());
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(kept.get(), &down);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(kept.get(), &release);
+        QCOMPARE(kept->cellText(kept->lastRowIndex(), 0), QStringLiteral("kept"));
     }
 
     void timersAndAnimationsStopWithTheWindow() {

@@ -107,13 +107,12 @@ private slots:
         store =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.searchtest"), QString(),
                                                 QString(), dir.filePath(QStringLiteral("settings.sqlite")));
-        windowMain::setSettingsStoreForTesting(store.get());
         platform::DarkMode::setOverride(false);
     }
 
     void init() {
         store->Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
-        window = new windowMain(databasePath);
+        window = new windowMain(databasePath, store.get());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE_WITH_TIMEOUT(window->pages()->currentIndex(), int(browser::pageHome), 10000);

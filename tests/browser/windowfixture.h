@@ -55,9 +55,11 @@ protected:
                qAbs(a.blue() - b.blue()) <= tolerance;
     }
 
-    // Shows a new window and waits until its start-up, its first showing included, is over.
-    browser::windowMain *open(const QString &path) {
-        auto *made = new browser::windowMain(path);
+    // Shows a new window on the fixture's settings store and waits until its start-up, its first
+    // showing included, is over.
+    browser::windowMain *open(const QString &path) { return open(path, store.get()); }
+    browser::windowMain *open(const QString &path, core::SettingsKit *settingsStore) {
+        auto *made = new browser::windowMain(path, settingsStore);
         made->show();
         if (!QTest::qWaitForWindowExposed(made) ||
             !QTest::qWaitFor([made] { return made->isReadyForBounds; })) {
@@ -96,7 +98,6 @@ private slots:
         store =
             std::make_unique<core::SettingsKit>(QStringLiteral("com.example.browsertest"), QString(),
                                                 QString(), dir.filePath(QStringLiteral("settings.sqlite")));
-        browser::windowMain::setSettingsStoreForTesting(store.get());
         platform::DarkMode::setOverride(false);
     }
 
@@ -113,7 +114,6 @@ private slots:
             window->close();
         }
         QTRY_VERIFY(!window);
-        browser::windowMain::setSettingsStoreForTesting(store.get());
     }
 };
 

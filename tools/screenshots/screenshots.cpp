@@ -100,7 +100,7 @@ void closeAndWait(QPointer<windowMain> &window) {
 // Each browser opens at the default place and size, as a first start would show it.
 windowMain *openBrowser(core::SettingsKit &store, const QString &database) {
     store.RemoveKey(QStringLiteral("windowMain.bounds"));
-    auto *window = new windowMain(database);
+    auto *window = new windowMain(database, &store);
     window->show();
     if (!QTest::qWaitForWindowExposed(window)) {
         std::fprintf(stderr, "the browser window did not show\n");
@@ -309,7 +309,6 @@ int main(int argc, char **argv) {
     core::SettingsKit store(QStringLiteral("com.example.screenshots"), QString(), QString(),
                             scratch.filePath(QStringLiteral("settings.sqlite")));
     store.Value(QStringLiteral("colorMode"), QStringLiteral("Light"));
-    windowMain::setSettingsStoreForTesting(&store);
     platform::DarkMode::setOverride(false);
 
     Shots shots(folder);
@@ -318,6 +317,5 @@ int main(int argc, char **argv) {
     managerWindow(shots, scratch.path());
     browserWindow(shots, store, scratch.path());
     browserSearch(shots, store, scratch.path());
-    windowMain::setSettingsStoreForTesting(nullptr);
     return shots.failed() ? 1 : 0;
 }
