@@ -207,19 +207,26 @@ SettingsKit::SettingsKit(const QString &applicationIdentifier, const QString &fi
                 mReadAsItLies = true;
             }
         }
-    } catch (...) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(mConnectionName);
-        mConnectionName.clear();
-        // A new store whose table could not be written is left empty: removed, the next start
-        // makes it again. One that holds anything, such as the table another instance made
-        // meanwhile, stays.
-        if (isNew && QFileInfo(mFile).size() == 0) {
+    } catch (const DatabaseException &error) {
+        forgetConnection(db);
+        // A new store whose table found no room is left empty: removed, the next start makes it
+        // again. Any other failure, such as another instance making the table meanwhile, leaves
+        // the files as they are.
+        if (isNew && isOutOfRoom(error) && QFileInfo(mFile).size() == 0) {
             removeStoreFiles(mFile);
         }
         throw;
+    } catch (...) {
+        forgetConnection(db);
+        throw;
     }
+}
+
+void SettingsKit::forgetConnection(QSqlDatabase &db) {
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(mConnectionName);
+    mConnectionName.clear();
 }
 
 SettingsKit::~SettingsKit() {

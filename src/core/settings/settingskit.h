@@ -37,6 +37,8 @@ public:
 private:
     bool dbAvailable() const;
     QSqlDatabase connection() const;
+    // Closes and removes the connection that a failed construction opened.
+    void forgetConnection(QSqlDatabase &db);
     // Throws when the store cannot take a write; one read as it lies is first opened normally.
     void requireWritable();
 
