@@ -86,26 +86,6 @@ void BoundsKeeper::restored() {
     store();
 }
 
-void BoundsKeeper::windowStateChanged() {
-    if (mStopped) {
-        return;
-    }
-    const Qt::WindowStates state = mWindow.windowState();
-    if (state & Qt::WindowMinimized) {
-        emit Minimized();
-    } else if (state & Qt::WindowMaximized) {
-        emit Maximized();
-    } else {
-        emit Restored();
-    }
-}
-
-void BoundsKeeper::windowMoved() {
-    if (!mStopped) {
-        emit Moved();
-    }
-}
-
 void BoundsKeeper::windowShown() {
     if (!mIsReadyForBounds && !mStopped && mWindow.windowHandle()) {
         mWindow.windowHandle()->installEventFilter(this);

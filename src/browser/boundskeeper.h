@@ -13,8 +13,9 @@ namespace browser {
 
 // Keeps a browser window's bounds: applies the stored ones at start-up, moves the window onto the
 // nearest display, and stores position, size and state once the first showing is over. The
-// window's state handlers and the flags they keep (`isMaximized`, `isMinimized`,
-// `isReadyForBounds`) stay the window's; WindowBounds is the part without a window.
+// window's state handlers call it, after the base class has handled the change; the flags it keeps
+// (`isMaximized`, `isMinimized`, `isReadyForBounds`) are the window's. WindowBounds is the part
+// without a window.
 class BoundsKeeper : public QObject {
     Q_OBJECT
 public:
@@ -37,21 +38,11 @@ public:
     void minimized();
     void restored();
 
-    // Called by the window after its base class has handled the change or move: raises the
-    // signal of the window's handler, unless the keeper has stopped.
-    void windowStateChanged();
-    void windowMoved();
     // Called as the window is shown: once the window system has shown it, and the moves and
     // resizes it had queued for the showing are through, bounds are stored.
     void windowShown();
     // Stores nothing from now on, also when a showing under way comes to its end.
     void stop();
-
-signals:
-    void Maximized();
-    void Minimized();
-    void Moved();
-    void Restored();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

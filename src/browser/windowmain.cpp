@@ -86,10 +86,6 @@ windowMain::windowMain(const QString &databasePath, core::SettingsKit *settingsS
     mBounds =
         std::make_unique<BoundsKeeper>(*this, *mClient, settings(), kMinimumSize, kMaximumSize,
                                        mProperties.isMaximized, mProperties.isMinimized, isReadyForBounds);
-    connect(mBounds.get(), &BoundsKeeper::Maximized, this, &windowMain::Event_Maximized);
-    connect(mBounds.get(), &BoundsKeeper::Minimized, this, &windowMain::Event_Minimized);
-    connect(mBounds.get(), &BoundsKeeper::Moved, this, &windowMain::Event_Moved);
-    connect(mBounds.get(), &BoundsKeeper::Restored, this, &windowMain::Event_Restored);
     CreateControls();
     platform::WindowRegistry::instance().track(this);
     Event_Opening();
@@ -385,15 +381,22 @@ void windowMain::changeEvent(QEvent *event) {
         // Runs before Qt hands the keyboard back, which would fall back on the settings button.
         focusTreeUnlessFocusShows();
     }
-    if (event->type() == QEvent::WindowStateChange && mBounds) {
-        mBounds->windowStateChanged();
+    if (event->type() == QEvent::WindowStateChange && mBounds && !mClosed) {
+        const Qt::WindowStates state = windowState();
+        if (state & Qt::WindowMinimized) {
+            Event_Minimized();
+        } else if (state & Qt::WindowMaximized) {
+            Event_Maximized();
+        } else {
+            Event_Restored();
+        }
     }
 }
 
 void windowMain::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
-    if (mBounds) {
-        mBounds->windowMoved();
+    if (mBounds && !mClosed) {
+        Event_Moved();
     }
 }
 

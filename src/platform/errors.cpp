@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -29,6 +31,10 @@ QString describeFrame(const char *symbol) {
 }
 
 } // namespace
+
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 QStringList captureStack(int skip) {
     constexpr int maxFrames = 64;

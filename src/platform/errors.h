@@ -56,4 +56,7 @@ CVX_DECLARE_EXCEPTION(NilObjectException)
 // The current call stack, one frame a line, innermost first; `skip` drops our own frames.
 QStringList captureStack(int skip = 1);
 
+// The system's text for errno, as the last failed call left it.
+QString errnoText();
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/filereplacement.h"
 
+#include "platform/errors.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,14 +11,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-QString reasonOfErrno() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-} // namespace
 
 FileReplacement::FileReplacement(const QString &targetPath) : mTarget(targetPath) {}
 
@@ -60,7 +54,7 @@ bool FileReplacement::write(const char *data, qint64 size) {
             continue;
         }
         if (written <= 0) {
-            return fail(written < 0 ? reasonOfErrno() : QStringLiteral("No space left for the file."));
+            return fail(written < 0 ? errnoText() : QStringLiteral("No space left for the file."));
         }
         data += written;
         size -= written;
@@ -75,7 +69,7 @@ bool FileReplacement::commit() {
     }
     // The bytes reach the disk before the name does: a crash after the rename finds them whole.
     if (::fdatasync(mCopy.handle()) != 0 && errno != EINVAL) {
-        return fail(reasonOfErrno());
+        return fail(errnoText());
     }
     if (!mCopy.moveTo(mFinalPath)) {
         return fail(mCopy.errorString());

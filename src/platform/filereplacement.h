@@ -9,10 +9,11 @@ namespace platform {
 
 // A new copy of a file, written beside it and renamed over it only when every byte went in and
 // reached the disk. The copy is a part file: unnamed until the commit where the file system
-// allows it, elsewhere under a locked name that a sweep of the folder removes once a kill has
-// left it. A failed write shows in the write itself, and after any failed or short write the copy
-// is given up and nothing more is written, so the old file stays byte for byte. A link as the
-// target is followed: the file it points to is replaced.
+// allows it, elsewhere under a locked name that PartFile::removeAbandoned tells from a running
+// writer's (the manager sweeps its versions folder so). A failed write shows in the write itself,
+// and after any failed or short write the copy is given up and nothing more is written, so the
+// old file stays byte for byte. A link as the target is followed: the file it points to is
+// replaced.
 class FileReplacement {
 public:
     explicit FileReplacement(const QString &targetPath);

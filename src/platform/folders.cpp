@@ -20,9 +20,8 @@ QString privateTempFolder() {
     const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("cendrivox-%1").arg(::geteuid()));
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        throw IOException(QStringLiteral("Unable to create the temporary folder %1: %2")
-                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
-                          errno);
+        throw IOException(
+            QStringLiteral("Unable to create the temporary folder %1: %2").arg(path, errnoText()), errno);
     }
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {

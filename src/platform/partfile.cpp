@@ -1,5 +1,7 @@
 #include "platform/partfile.h"
 
+#include "platform/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -65,7 +67,7 @@ PartFile::~PartFile() {
 }
 
 bool PartFile::fail() {
-    mError = QString::fromLocal8Bit(std::strerror(errno));
+    mError = errnoText();
     return false;
 }
 

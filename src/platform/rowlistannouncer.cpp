@@ -46,6 +46,8 @@ bool RowListAnnouncer::eventFilter(QObject *watched, QEvent *event) {
 
 void RowListAnnouncer::handleSelectionChanged() {
     if (!QAccessible::isActive()) {
+        // Nobody listens: keep no rows to shift while the list fills.
+        mSelected.clear();
         mSelectionKnown = false;
         return;
     }
