@@ -47,9 +47,11 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
 fi
 jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 
+# -noreset: by default Xvfb resets when its last client leaves, and a test program that connects
+# during the reset fails at its start ("could not connect to display") while short tests come and go.
 on_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1600x1200x24" "$@"
+    xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$@"
   else
     "$@"
   fi
