@@ -325,11 +325,8 @@ private slots:
         QTimer watch;
         watch.setInterval(10);
         connect(&watch, &QTimer::timeout, [&] {
-            QWidget *open = QApplication::activePopupWidget();
+            QWidget *open = cvxtest::shownPopupOrModal();
             if (!open) {
-                open = QApplication::activeModalWidget();
-            }
-            if (!open || !open->isVisible()) {
                 return;
             }
             if (auto *menu = qobject_cast<QMenu *>(open); menu && !choice.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "browser/headerrectangle.h"
 #include "browser/homesearch.h"
 #include "browser/windowfixture.h"
+#include "common/modal.h"
 #include "common/testmain.h"
 #include "controls/morvantamaterialiconsbutton.h"
 
@@ -268,11 +269,8 @@ private slots:
         QTimer watch;
         watch.setInterval(10);
         connect(&watch, &QTimer::timeout, [&] {
-            QWidget *open = QApplication::activePopupWidget();
+            QWidget *open = cvxtest::shownPopupOrModal();
             if (!open) {
-                open = QApplication::activeModalWidget();
-            }
-            if (!open || !open->isVisible()) {
                 return;
             }
             watch.stop();

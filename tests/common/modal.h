@@ -38,6 +38,15 @@ private:
     QPointer<QMessageBox> mLast;
 };
 
+// The menu or modal dialog on the screen now, if any: a popup before a modal widget.
+inline QWidget *shownPopupOrModal() {
+    QWidget *open = QApplication::activePopupWidget();
+    if (!open) {
+        open = QApplication::activeModalWidget();
+    }
+    return open && open->isVisible() ? open : nullptr;
+}
+
 // Which test function and data row runs now; a watch belongs to the one that started it.
 inline QByteArray currentTestName() {
     const char *function = QTest::currentTestFunction();

@@ -11,24 +11,11 @@
 #include <QTemporaryDir>
 
 using cvxtest::entriesOf;
+using cvxtest::partFilesOf;
 using cvxtest::readAll;
+using cvxtest::writeFile;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QStringList partFilesOf(const QString &folder) {
-    QStringList parts;
-    for (const QString &name : entriesOf(folder)) {
-        if (platform::PartFile::isPartFileName(name)) {
-            parts << name;
-        }
-    }
-    return parts;
-}
 
 QStringList wholeFilesOf(const QString &folder) {
     QStringList whole = entriesOf(folder);

@@ -20,25 +20,11 @@ using platform::FileReplacement;
 using platform::PartFile;
 
 using cvxtest::entriesOf;
+using cvxtest::partFilesOf;
 using cvxtest::readAll;
+using cvxtest::writeFile;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-// The folder's entries that are part files.
-QStringList partFilesOf(const QString &folder) {
-    QStringList parts;
-    for (const QString &name : entriesOf(folder)) {
-        if (PartFile::isPartFileName(name)) {
-            parts << name;
-        }
-    }
-    return parts;
-}
 
 // Whether the folder's file system is taken for one with unnamed files, as the row asks.
 bool hasUnnamedFiles(const QString &folder) {

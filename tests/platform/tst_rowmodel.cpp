@@ -14,6 +14,46 @@ using namespace platform;
 using rowfixtures::fillLazily;
 using rowfixtures::texts;
 
+namespace {
+
+// Six rows "0" to "5" under the selection rules of a table row.
+void fillForSelection(RowModel &model, bool multiple, bool clearable) {
+    if (multiple) {
+        model.setSelectionMode(RowModel::SelectionMode::Multiple);
+    }
+    model.setSelectionClearable(clearable);
+    for (int i = 0; i < 6; ++i) {
+        model.addRow(QString::number(i));
+    }
+}
+
+// One step of a selection table: "press N", "ctrl N", "shift N", "below", "key N", "shiftkey N"
+// or "all". False for a step it does not know, or "all" answered against the selection mode.
+bool takeStep(RowModel &model, const QString &step) {
+    const QString verb = step.section(' ', 0, 0);
+    const int row = step.section(' ', 1, 1).toInt();
+    if (verb == "press") {
+        model.pressRow(row, Qt::NoModifier);
+    } else if (verb == "ctrl") {
+        model.pressRow(row, Qt::ControlModifier);
+    } else if (verb == "shift") {
+        model.pressRow(row, Qt::ShiftModifier);
+    } else if (verb == "below") {
+        model.pressBelowRows();
+    } else if (verb == "key") {
+        model.moveCurrentTo(row, Qt::NoModifier);
+    } else if (verb == "shiftkey") {
+        model.moveCurrentTo(row, Qt::ShiftModifier);
+    } else if (verb == "all") {
+        return model.selectAll() == (model.selectionMode() == RowModel::SelectionMode::Multiple);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // The rows and their selection without any widget: a core application runs these.
 class RowModelTest : public QObject {
     Q_OBJECT
@@ -332,33 +372,10 @@ private slots:
         QFETCH(int, reports);
         QFETCH(int, current);
         RowModel model;
-        if (multiple) {
-            model.setSelectionMode(RowModel::SelectionMode::Multiple);
-        }
-        model.setSelectionClearable(clearable);
-        for (int i = 0; i < 6; ++i) {
-            model.addRow(QString::number(i));
-        }
+        fillForSelection(model, multiple, clearable);
         QSignalSpy changed(&model, &RowModel::selectionChanged);
         for (const QString &step : steps) {
-            const QString verb = step.section(' ', 0, 0);
-            const int row = step.section(' ', 1, 1).toInt();
-            if (verb == "press") {
-                model.pressRow(row, Qt::NoModifier);
-            } else if (verb == "ctrl") {
-                model.pressRow(row, Qt::ControlModifier);
-            } else if (verb == "shift") {
-                model.pressRow(row, Qt::ShiftModifier);
-            } else if (verb == "below") {
-                model.pressBelowRows();
-            } else if (verb == "key") {
-                model.moveCurrentTo(row, Qt::NoModifier);
-            } else if (verb == "shiftkey") {
-                model.moveCurrentTo(row, Qt::ShiftModifier);
-            } else {
-                QCOMPARE(verb, QString("all"));
-                QCOMPARE(model.selectAll(), multiple);
-            }
+            QVERIFY2(takeStep(model, step), qPrintable(step));
         }
         QCOMPARE(model.selectedRows(), selected);
         QCOMPARE(changed.count(), reports);
@@ -403,13 +420,7 @@ private slots:
         QFETCH(QList<int>, pressed);
         QFETCH(int, reports);
         RowModel model;
-        if (multiple) {
-            model.setSelectionMode(RowModel::SelectionMode::Multiple);
-        }
-        model.setSelectionClearable(clearable);
-        for (int i = 0; i < 6; ++i) {
-            model.addRow(QString::number(i));
-        }
+        fillForSelection(model, multiple, clearable);
         QSignalSpy changed(&model, &RowModel::selectionChanged);
         QList<int> reported;
         connect(&model, &RowModel::selectedRowPressed, this, [&](int row) {
@@ -417,18 +428,7 @@ private slots:
             reported << row;
         });
         for (const QString &step : steps) {
-            const QString verb = step.section(' ', 0, 0);
-            const int row = step.section(' ', 1, 1).toInt();
-            if (verb == "press") {
-                model.pressRow(row, Qt::NoModifier);
-            } else if (verb == "ctrl") {
-                model.pressRow(row, Qt::ControlModifier);
-            } else if (verb == "shift") {
-                model.pressRow(row, Qt::ShiftModifier);
-            } else {
-                QCOMPARE(verb, QString("key"));
-                model.moveCurrentTo(row, Qt::NoModifier);
-            }
+            QVERIFY2(takeStep(model, step), qPrintable(step));
         }
         QCOMPARE(reported, pressed);
         QCOMPARE(changed.count(), reports);
